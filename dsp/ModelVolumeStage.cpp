@@ -34,7 +34,7 @@ void ModelVolumeStage::startRampIfTargetChanged() noexcept
     rampCounter_ = 0;
     lastTarget_ = target;
     // With no ramp length yet this divides by zero, but no ramp can run to apply it.
-    increment_ = (target - currentGain_) / (float) rampLength_;
+    increment_ = (target - currentGain_) / (float)rampLength_;
 }
 
 void ModelVolumeStage::advanceRamp() noexcept

@@ -26,7 +26,7 @@ private:
     void startRampIfTargetChanged() noexcept;
     void advanceRamp() noexcept;
 
-    std::atomic<float> targetGain_ { 0.0f };
+    std::atomic<float> targetGain_{0.0f};
     int rampCounter_ = 0;
     int rampLength_ = 0;
     float increment_ = 0.0f;

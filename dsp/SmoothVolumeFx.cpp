@@ -33,7 +33,7 @@ void SmoothVolumeFx::update()
         jump_ = false;
     }
     rampCounter_ = 0;
-    increment_ = (1.0f / (float) rampLength_) * (target - currentGain_);
+    increment_ = (1.0f / (float)rampLength_) * (target - currentGain_);
 }
 
 void SmoothVolumeFx::startRampIfTargetChanged() noexcept
@@ -49,7 +49,7 @@ void SmoothVolumeFx::startRampIfTargetChanged() noexcept
     }
     rampCounter_ = 0;
     lastTarget_ = target;
-    increment_ = (1.0f / (float) rampLength_) * (target - currentGain_);
+    increment_ = (1.0f / (float)rampLength_) * (target - currentGain_);
 }
 
 void SmoothVolumeFx::advanceRamp() noexcept

@@ -30,7 +30,7 @@ private:
     void advanceRamp() noexcept;
 
     float currentGain_ = 0.0f;
-    std::atomic<float> targetGain_ { 0.0f };
+    std::atomic<float> targetGain_{0.0f};
     float lastTarget_ = -1.0f;
     float increment_ = 0.0f;
     std::int16_t rampCounter_ = 0;
