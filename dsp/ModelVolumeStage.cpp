@@ -1,5 +1,6 @@
 #include "dsp/ModelVolumeStage.h"
 
+#include "dsp/GainRamp.h"
 #include "dsp/RampLength.h"
 
 ModelVolumeStage::ModelVolumeStage()
@@ -37,32 +38,24 @@ void ModelVolumeStage::startRampIfTargetChanged() noexcept
     increment_ = (target - currentGain_) / (float)rampLength_;
 }
 
-void ModelVolumeStage::advanceRamp() noexcept
+float ModelVolumeStage::nextGain() noexcept
 {
     if (rampCounter_ < rampLength_)
     {
         ++rampCounter_;
         currentGain_ = increment_ + currentGain_;
     }
+    return currentGain_;
 }
 
 void ModelVolumeStage::processStereo (float* left, float* right, int numSamples)
 {
     startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceRamp();
-        left[i] *= currentGain_;
-        right[i] *= currentGain_;
-    }
+    applyGainPerFrame (left, right, numSamples, [this] { return nextGain(); });
 }
 
 void ModelVolumeStage::processMono (float* samples, int numSamples)
 {
     startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceRamp();
-        samples[i] *= currentGain_;
-    }
+    applyGainPerFrame (samples, nullptr, numSamples, [this] { return nextGain(); });
 }

@@ -24,7 +24,8 @@ public:
 
 private:
     void startRampIfTargetChanged() noexcept;
-    void advanceRamp() noexcept;
+    // Advances the ramp by one frame and returns the gain for that frame.
+    float nextGain() noexcept;
 
     std::atomic<float> targetGain_{0.0f};
     int rampCounter_ = 0;

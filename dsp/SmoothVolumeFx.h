@@ -27,7 +27,8 @@ public:
 
 private:
     void startRampIfTargetChanged() noexcept;
-    void advanceRamp() noexcept;
+    // Advances the ramp by one frame and returns the gain for that frame.
+    float nextGain() noexcept;
 
     float currentGain_ = 0.0f;
     std::atomic<float> targetGain_{0.0f};
