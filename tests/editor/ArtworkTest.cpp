@@ -18,39 +18,42 @@ struct ExpectedImage
 
 // Sizes, frame counts and pixel formats the editor and its panels rely on.
 const ExpectedImage expectedImages[] = {
-    { "background_png", 325, 500, 1, true },
-    { "file_button_png", 58, 52, 2, false },
-    { "preset_previous_png", 29, 52, 2, false },
-    { "preset_next_png", 29, 52, 2, false },
-    { "input_meter_png", 70, 176, 11, false },
-    { "clip_light_png", 7, 32, 2, false },
-    { "ab_switch_png", 62, 46, 2, false },
-    { "ab_copy_a_to_b_png", 75, 50, 2, false },
-    { "ab_copy_b_to_a_png", 75, 50, 2, false },
-    { "footswitch_png", 90, 396, 4, false },
-    { "knob_input_volume_png", 41, 4242, 101, false },
-    { "knob_dry_wet_png", 41, 4242, 101, false },
-    { "knob_distortion_png", 96, 9595, 101, false },
-    { "knob_tone_png", 96, 9595, 101, false },
-    { "knob_level_png", 96, 9595, 101, false },
-    { "type_selector_png", 113, 625, 5, false },
-    { "oversampling_1x_png", 21, 28, 2, false },
-    { "oversampling_2x_png", 21, 28, 2, false },
-    { "oversampling_4x_png", 21, 28, 2, false },
-    { "oversampling_8x_png", 21, 28, 2, false },
-    { "panel_background_png", 325, 500, 1, true },
-    { "alert_warning_png", 326, 500, 1, true },
-    { "alert_error_png", 325, 500, 1, true },
-    { "button_ok_png", 132, 102, 2, false },
-    { "button_cancel_png", 132, 102, 2, false },
-    { "button_save_png", 132, 102, 2, false },
-    { "button_new_folder_png", 132, 102, 2, false },
-    { "browser_background_png", 325, 500, 1, true },
-    { "browser_title_save_as_png", 325, 500, 1, true },
-    { "about_png", 325, 500, 1, true },
+    {"background_png", 325, 500, 1, true},
+    {"file_button_png", 58, 52, 2, false},
+    {"preset_previous_png", 29, 52, 2, false},
+    {"preset_next_png", 29, 52, 2, false},
+    {"input_meter_png", 70, 176, 11, false},
+    {"clip_light_png", 7, 32, 2, false},
+    {"ab_switch_png", 62, 46, 2, false},
+    {"ab_copy_a_to_b_png", 75, 50, 2, false},
+    {"ab_copy_b_to_a_png", 75, 50, 2, false},
+    {"footswitch_png", 90, 396, 4, false},
+    {"knob_input_volume_png", 41, 4242, 101, false},
+    {"knob_dry_wet_png", 41, 4242, 101, false},
+    {"knob_distortion_png", 96, 9595, 101, false},
+    {"knob_tone_png", 96, 9595, 101, false},
+    {"knob_level_png", 96, 9595, 101, false},
+    {"type_selector_png", 113, 625, 5, false},
+    {"oversampling_1x_png", 21, 28, 2, false},
+    {"oversampling_2x_png", 21, 28, 2, false},
+    {"oversampling_4x_png", 21, 28, 2, false},
+    {"oversampling_8x_png", 21, 28, 2, false},
+    {"panel_background_png", 325, 500, 1, true},
+    {"alert_warning_png", 326, 500, 1, true},
+    {"alert_error_png", 325, 500, 1, true},
+    {"button_ok_png", 132, 102, 2, false},
+    {"button_cancel_png", 132, 102, 2, false},
+    {"button_save_png", 132, 102, 2, false},
+    {"button_new_folder_png", 132, 102, 2, false},
+    {"browser_background_png", 325, 500, 1, true},
+    {"browser_title_save_as_png", 325, 500, 1, true},
+    {"about_png", 325, 500, 1, true},
 };
 
-void PrintTo (const ExpectedImage& e, std::ostream* os) { *os << e.resource; }
+void PrintTo (const ExpectedImage& e, std::ostream* os)
+{
+    *os << e.resource;
+}
 
 struct Resource
 {
@@ -67,7 +70,7 @@ Resource resource (const char* name)
 
 juce::Image decode (const Resource& r)
 {
-    return juce::ImageFileFormat::loadFrom (r.data, (size_t) r.size);
+    return juce::ImageFileFormat::loadFrom (r.data, (size_t)r.size);
 }
 
 uint32_t bigEndian32 (const unsigned char* p)
@@ -97,11 +100,11 @@ TEST_P (CompiledArtwork, HeaderSizeFramesAndFormatMatch)
 
     // The PNG header itself: signature, IHDR first, 8 bits per channel, RGB or RGBA, not interlaced.
     ASSERT_GT (r.size, 33);
-    const unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     EXPECT_EQ (0, std::memcmp (r.data, signature, sizeof (signature)));
     EXPECT_EQ (0, std::memcmp (r.data + 12, "IHDR", 4));
-    EXPECT_EQ (bigEndian32 (r.data + 16), (uint32_t) expected.width);
-    EXPECT_EQ (bigEndian32 (r.data + 20), (uint32_t) expected.height);
+    EXPECT_EQ (bigEndian32 (r.data + 16), (uint32_t)expected.width);
+    EXPECT_EQ (bigEndian32 (r.data + 20), (uint32_t)expected.height);
     EXPECT_EQ (r.data[24], 8) << "bit depth";
     EXPECT_EQ (r.data[25], expected.alpha ? 6 : 2) << "colour type";
     EXPECT_EQ (r.data[28], 0) << "interlace";
@@ -121,7 +124,8 @@ TEST_P (CompiledArtwork, HeaderSizeFramesAndFormatMatch)
 }
 
 INSTANTIATE_TEST_SUITE_P (Artwork, CompiledArtwork, testing::ValuesIn (expectedImages),
-                          [] (const testing::TestParamInfo<ExpectedImage>& param) { return std::string (param.param.resource); });
+                          [] (const testing::TestParamInfo<ExpectedImage>& param)
+                          { return std::string (param.param.resource); });
 
 TEST (CompiledArtwork, HoldsExactlyTheListedImages)
 {
@@ -139,7 +143,7 @@ TEST (CompiledArtwork, HoldsExactlyTheListedImages)
 TEST (CompiledArtwork, BackgroundsAreOpaqueAndPanelsLeaveTheirFieldTransparent)
 {
     // The editor paints its background with no fill beneath, and the about picture covers the editor.
-    for (auto name : { "background_png", "about_png" })
+    for (auto name : {"background_png", "about_png"})
     {
         const auto image = decode (resource (name));
         for (int y = 0; y < image.getHeight(); ++y)
@@ -152,8 +156,11 @@ TEST (CompiledArtwork, BackgroundsAreOpaqueAndPanelsLeaveTheirFieldTransparent)
     {
         const char* name;
         bool fullyClearField;
-    } layers[] = { { "panel_background_png", false }, { "browser_background_png", false }, { "alert_warning_png", true },
-                   { "alert_error_png", true },       { "browser_title_save_as_png", true } };
+    } layers[] = {{"panel_background_png", false},
+                  {"browser_background_png", false},
+                  {"alert_warning_png", true},
+                  {"alert_error_png", true},
+                  {"browser_title_save_as_png", true}};
     for (const auto& layer : layers)
     {
         const auto image = decode (resource (layer.name));

@@ -5,7 +5,7 @@ namespace
 juce::Typeface::Ptr loadTypeface (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.getSize() == 0)
+    if (!file.loadFileAsData (data) || data.getSize() == 0)
         return {};
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
@@ -20,8 +20,8 @@ bool ArtworkFonts::load (const juce::File& folder, juce::String& error)
 
     if (regular_ == nullptr || bold_ == nullptr)
     {
-        error = "cannot read " + regularFile.getFullPathName() + " and " + boldFile.getFullPathName()
-                + " (install the Debian package fonts-dejavu-core)";
+        error = "cannot read " + regularFile.getFullPathName() + " and " + boldFile.getFullPathName() +
+                " (install the Debian package fonts-dejavu-core)";
         return false;
     }
     return true;

@@ -8,32 +8,38 @@ namespace
 {
 namespace palette
 {
-const Colour outside { 0xff08080a };
-const Colour bodyTop { 0xff2d2e33 };
-const Colour bodyBottom { 0xff1b1c1f };
-const Colour barTop { 0xff18191c };
-const Colour barBottom { 0xff111215 };
-const Colour print { 0xffece6d9 };    // silkscreen on the enclosure
-const Colour printDim { 0xff8f8b84 }; // secondary captions
-const Colour accent { 0xfff28c28 };   // product orange
-const Colour box { 0xff232428 };      // dialog boxes; flat, so the opaque buttons sit on it seamlessly
-const Colour boxEdge { 0xff414248 };
-const Colour window { 0xff060607 };   // meter window
-const Colour ledRed { 0xffff3d2b };
-const Colour ledAmber { 0xffffa126 };
-const Colour ledGreen { 0xff44d64f };
-const Colour ledYellow { 0xfff4cf33 };
+const Colour outside{0xff08080a};
+const Colour bodyTop{0xff2d2e33};
+const Colour bodyBottom{0xff1b1c1f};
+const Colour barTop{0xff18191c};
+const Colour barBottom{0xff111215};
+const Colour print{0xffece6d9};    // silkscreen on the enclosure
+const Colour printDim{0xff8f8b84}; // secondary captions
+const Colour accent{0xfff28c28};   // product orange
+const Colour box{0xff232428};      // dialog boxes; flat, so the opaque buttons sit on it seamlessly
+const Colour boxEdge{0xff414248};
+const Colour window{0xff060607}; // meter window
+const Colour ledRed{0xffff3d2b};
+const Colour ledAmber{0xffffa126};
+const Colour ledGreen{0xff44d64f};
+const Colour ledYellow{0xfff4cf33};
 } // namespace palette
 
-constexpr float degrees (float d) { return d * MathConstants<float>::pi / 180.0f; }
+constexpr float degrees (float d)
+{
+    return d * MathConstants<float>::pi / 180.0f;
+}
 
 Point<float> polar (Point<float> centre, float radius, float angle)
 {
-    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+    return {centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle)};
 }
 
 // Pointer angle of a knob at value 0..1: 300 degrees, centred on 12 o'clock.
-float knobAngle (float value) { return degrees (-150.0f + 300.0f * value); }
+float knobAngle (float value)
+{
+    return degrees (-150.0f + 300.0f * value);
+}
 
 void fillRadialShadow (Graphics& g, Point<float> centre, float radius, float alpha)
 {
@@ -82,7 +88,7 @@ void paintScale (Graphics& g, Point<float> centre, float inner, float outer, flo
 {
     for (int i = 0; i <= 10; ++i)
     {
-        const auto angle = knobAngle ((float) i / 10.0f);
+        const auto angle = knobAngle ((float)i / 10.0f);
         const bool major = i == 0 || i == 5 || i == 10;
         strokeLine (g, polar (centre, major ? inner - 1.0f : inner, angle), polar (centre, outer, angle),
                     major ? width * 1.4f : width, palette::print.withAlpha (major ? 0.95f : 0.6f));
@@ -97,7 +103,8 @@ void paintKnob (Graphics& g, Point<float> c, float skirt, float angle, int ridge
 
     const auto circle = [c] (float r) { return Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c); };
 
-    g.setGradientFill (ColourGradient::vertical (Colour (0xff3b3c41), c.y - skirt, Colour (0xff0d0d0f), c.y + skirt));
+    g.setGradientFill (
+        ColourGradient::vertical (Colour (0xff3b3c41), c.y - skirt, Colour (0xff0d0d0f), c.y + skirt));
     g.fillEllipse (circle (skirt));
     g.setColour (Colours::black.withAlpha (0.85f));
     g.drawEllipse (circle (skirt - 0.5f), 1.0f);
@@ -105,11 +112,12 @@ void paintKnob (Graphics& g, Point<float> c, float skirt, float angle, int ridge
                 palette::accent);
 
     const float body = skirt * 0.8f;
-    g.setGradientFill (ColourGradient::vertical (Colour (0xff2a2b2f), c.y - body, Colour (0xff101012), c.y + body));
+    g.setGradientFill (
+        ColourGradient::vertical (Colour (0xff2a2b2f), c.y - body, Colour (0xff101012), c.y + body));
     g.fillEllipse (circle (body));
     for (int i = 0; i < ridges; ++i)
     {
-        const auto a = angle + MathConstants<float>::twoPi * (float) i / (float) ridges;
+        const auto a = angle + MathConstants<float>::twoPi * (float)i / (float)ridges;
         // The grip ridges catch the light from above and fade towards the bottom.
         const float light = 0.06f + 0.1f * (0.5f + 0.5f * std::cos (a));
         strokeLine (g, polar (c, body * 0.86f, a), polar (c, body - skirt * 0.03f, a), skirt * 0.045f,
@@ -127,22 +135,27 @@ void paintKnob (Graphics& g, Point<float> c, float skirt, float angle, int ridge
     g.setColour (Colours::white.withAlpha (0.12f));
     g.drawEllipse (circle (cap - 0.5f), 0.8f);
     ColourGradient sheen (Colours::white.withAlpha (0.16f), c.x - cap * 0.35f, c.y - cap * 0.45f,
-                          Colours::white.withAlpha (0.0f), c.x - cap * 0.35f + cap * 0.8f, c.y - cap * 0.45f, true);
+                          Colours::white.withAlpha (0.0f), c.x - cap * 0.35f + cap * 0.8f, c.y - cap * 0.45f,
+                          true);
     g.setGradientFill (sheen);
     g.fillEllipse (circle (cap));
 
-    strokeLine (g, polar (c, cap * 0.22f, angle).translated (0.0f, 0.6f), polar (c, cap * 0.92f, angle).translated (0.0f, 0.6f),
-                skirt * 0.1f + 0.6f, Colours::black.withAlpha (0.6f));
-    strokeLine (g, polar (c, cap * 0.22f, angle), polar (c, cap * 0.92f, angle), skirt * 0.1f, palette::print);
+    strokeLine (g, polar (c, cap * 0.22f, angle).translated (0.0f, 0.6f),
+                polar (c, cap * 0.92f, angle).translated (0.0f, 0.6f), skirt * 0.1f + 0.6f,
+                Colours::black.withAlpha (0.6f));
+    strokeLine (g, polar (c, cap * 0.22f, angle), polar (c, cap * 0.92f, angle), skirt * 0.1f,
+                palette::print);
 }
 
 // A round LED in a black bezel; lit LEDs glow onto their surroundings.
 void paintLed (Graphics& g, Point<float> c, float r, Colour hue, bool lit)
 {
-    const auto circle = [c] (float radius) { return Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
+    const auto circle = [c] (float radius)
+    { return Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
     if (lit)
     {
-        ColourGradient glow (hue.withAlpha (0.55f), c, hue.withAlpha (0.0f), c.translated (r * 2.4f, 0.0f), true);
+        ColourGradient glow (hue.withAlpha (0.55f), c, hue.withAlpha (0.0f), c.translated (r * 2.4f, 0.0f),
+                             true);
         g.setGradientFill (glow);
         g.fillEllipse (circle (r * 2.4f));
     }
@@ -151,9 +164,10 @@ void paintLed (Graphics& g, Point<float> c, float r, Colour hue, bool lit)
     g.setColour (Colours::white.withAlpha (0.1f));
     g.drawEllipse (circle (r + 1.4f).translated (0.0f, 0.4f), 0.6f);
 
-    ColourGradient lens (lit ? hue.interpolatedWith (Colours::white, 0.55f) : hue.withMultipliedBrightness (0.42f),
-                         c.translated (-r * 0.25f, -r * 0.3f), lit ? hue : hue.withMultipliedBrightness (0.16f),
-                         c.translated (r, r), true);
+    ColourGradient lens (lit ? hue.interpolatedWith (Colours::white, 0.55f)
+                             : hue.withMultipliedBrightness (0.42f),
+                         c.translated (-r * 0.25f, -r * 0.3f),
+                         lit ? hue : hue.withMultipliedBrightness (0.16f), c.translated (r, r), true);
     g.setGradientFill (lens);
     g.fillEllipse (circle (r));
     g.setColour (Colours::white.withAlpha (lit ? 0.6f : 0.22f));
@@ -170,9 +184,9 @@ void paintBarLed (Graphics& g, Rectangle<float> lens, Colour hue, bool lit)
         g.setColour (hue.withAlpha (0.3f));
         g.fillRoundedRectangle (lens.expanded (1.2f), 2.5f);
     }
-    g.setGradientFill (ColourGradient::vertical (lit ? hue.interpolatedWith (Colours::white, 0.45f) : hue.withMultipliedBrightness (0.3f),
-                                                 lens.getY(), lit ? hue : hue.withMultipliedBrightness (0.17f),
-                                                 lens.getBottom()));
+    g.setGradientFill (ColourGradient::vertical (
+        lit ? hue.interpolatedWith (Colours::white, 0.45f) : hue.withMultipliedBrightness (0.3f), lens.getY(),
+        lit ? hue : hue.withMultipliedBrightness (0.17f), lens.getBottom()));
     g.fillRoundedRectangle (lens, 1.2f);
     g.setColour (Colours::white.withAlpha (lit ? 0.45f : 0.12f));
     g.fillRect (lens.withHeight (1.0f).reduced (1.0f, 0.0f).translated (0.0f, 0.5f));
@@ -184,15 +198,18 @@ Rectangle<float> paintKey (Graphics& g, Rectangle<float> r, bool pressed, float 
     g.setColour (Colours::black.withAlpha (0.6f));
     g.fillRoundedRectangle (r.translated (0.0f, 1.5f), radius);
     auto key = pressed ? r.translated (0.0f, 1.0f) : r;
-    g.setGradientFill (pressed ? ColourGradient::vertical (Colour (0xff1a1b1e), key.getY(), Colour (0xff26272b), key.getBottom())
-                               : ColourGradient::vertical (Colour (0xff46474d), key.getY(), Colour (0xff28292d), key.getBottom()));
+    g.setGradientFill (pressed ? ColourGradient::vertical (Colour (0xff1a1b1e), key.getY(),
+                                                           Colour (0xff26272b), key.getBottom())
+                               : ColourGradient::vertical (Colour (0xff46474d), key.getY(),
+                                                           Colour (0xff28292d), key.getBottom()));
     g.fillRoundedRectangle (key, radius);
     g.setColour (Colour (0xff050506));
     g.drawRoundedRectangle (key.reduced (0.5f), radius, 1.0f);
-    if (! pressed)
+    if (!pressed)
     {
         g.setColour (Colours::white.withAlpha (0.16f));
-        g.fillRect (Rectangle<float> (key.getX() + radius, key.getY() + 1.0f, key.getWidth() - 2.0f * radius, 1.0f));
+        g.fillRect (
+            Rectangle<float> (key.getX() + radius, key.getY() + 1.0f, key.getWidth() - 2.0f * radius, 1.0f));
     }
     return key;
 }
@@ -240,7 +257,10 @@ void paintSelectorDots (Graphics& g, Point<float> c, int active)
     }
 }
 
-Image rgbaImage (int w, int h) { return Image (Image::ARGB, w, h, true); }
+Image rgbaImage (int w, int h)
+{
+    return Image (Image::ARGB, w, h, true);
+}
 
 void paintEnclosure (Graphics& g, Rectangle<float> area, float corner)
 {
@@ -248,7 +268,8 @@ void paintEnclosure (Graphics& g, Rectangle<float> area, float corner)
     g.fillRect (area);
     Path body;
     body.addRoundedRectangle (area.reduced (0.5f), corner);
-    g.setGradientFill (ColourGradient::vertical (palette::bodyTop, area.getY(), palette::bodyBottom, area.getBottom()));
+    g.setGradientFill (
+        ColourGradient::vertical (palette::bodyTop, area.getY(), palette::bodyBottom, area.getBottom()));
     g.fillPath (body);
     ColourGradient light (Colours::white.withAlpha (0.05f), area.getX() + 70.0f, area.getY() + 150.0f,
                           Colours::white.withAlpha (0.0f), area.getX() + 370.0f, area.getY() + 150.0f, true);
@@ -269,7 +290,7 @@ void paintBox (Graphics& g, Rectangle<float> box)
     for (int i = 6; i >= 1; --i)
     {
         g.setColour (Colours::black.withAlpha (0.08f));
-        g.fillRoundedRectangle (box.expanded ((float) i).translated (0.0f, 2.0f), 8.0f + (float) i);
+        g.fillRoundedRectangle (box.expanded ((float)i).translated (0.0f, 2.0f), 8.0f + (float)i);
     }
     g.setColour (palette::box);
     g.fillRoundedRectangle (box, 8.0f);
@@ -317,13 +338,15 @@ void ArtworkPainter::paintFace (Graphics& g) const
         g.setColour (Colours::black);
         g.fillRoundedRectangle (field, 3.0f);
         const auto lcd = field.reduced (1.5f);
-        g.setGradientFill (ColourGradient::vertical (Colour (0xfff3c46a), lcd.getY(), Colour (0xffdc9a34), lcd.getBottom()));
+        g.setGradientFill (
+            ColourGradient::vertical (Colour (0xfff3c46a), lcd.getY(), Colour (0xffdc9a34), lcd.getBottom()));
         g.fillRoundedRectangle (lcd, 2.0f);
-        g.setGradientFill (ColourGradient::vertical (Colours::black.withAlpha (0.3f), lcd.getY(), Colours::black.withAlpha (0.0f),
-                                                     lcd.getY() + 5.0f));
+        g.setGradientFill (ColourGradient::vertical (Colours::black.withAlpha (0.3f), lcd.getY(),
+                                                     Colours::black.withAlpha (0.0f), lcd.getY() + 5.0f));
         g.fillRoundedRectangle (lcd, 2.0f);
         g.setColour (Colours::white.withAlpha (0.18f));
-        g.fillRect (Rectangle<float> (lcd.getX() + 3.0f, lcd.getBottom() - 1.5f, lcd.getWidth() - 6.0f, 1.0f));
+        g.fillRect (
+            Rectangle<float> (lcd.getX() + 3.0f, lcd.getBottom() - 1.5f, lcd.getWidth() - 6.0f, 1.0f));
     }
 
     paintMeterWindow (g, layout::inputMeter.toFloat());
@@ -332,21 +355,22 @@ void ArtworkPainter::paintFace (Graphics& g) const
     const auto medium = fonts_.bold (11.5f).withExtraKerningFactor (0.1f);
 
     // Input and dry/wet knobs with their scales and names.
-    for (auto bounds : { layout::inputVolKnob, layout::dryWetKnob })
+    for (auto bounds : {layout::inputVolKnob, layout::dryWetKnob})
         paintScale (g, bounds.toFloat().getCentre(), 17.0f, 20.0f, 1.2f);
-    caption (g, small, "INPUT", { 12.0f, 109.0f, 61.0f, 12.0f });
-    caption (g, small, "DRY/WET", { 253.0f, 109.0f, 61.0f, 12.0f });
+    caption (g, small, "INPUT", {12.0f, 109.0f, 61.0f, 12.0f});
+    caption (g, small, "DRY/WET", {253.0f, 109.0f, 61.0f, 12.0f});
 
     // Oversampling: a bracketed heading over four LEDs.
     {
-        const float left = (float) layout::oversamplingLed (0).getX() + 2.0f;
-        const float right = (float) layout::oversamplingLed (3).getRight() - 2.0f;
+        const float left = (float)layout::oversamplingLed (0).getX() + 2.0f;
+        const float right = (float)layout::oversamplingLed (3).getRight() - 2.0f;
         const float mid = (left + right) * 0.5f;
         const auto headingFont = fonts_.bold (9.0f).withExtraKerningFactor (0.12f);
         const float headingWidth = headingFont.getStringWidthFloat ("OVERSAMPLING") + 10.0f;
-        caption (g, headingFont, "OVERSAMPLING", { mid - headingWidth * 0.5f, 76.0f, headingWidth, 11.0f }, Justification::centred,
-                 palette::printDim);
-        for (auto [x1, x2] : { std::pair<float, float> { left, mid - headingWidth * 0.5f }, { mid + headingWidth * 0.5f, right } })
+        caption (g, headingFont, "OVERSAMPLING", {mid - headingWidth * 0.5f, 76.0f, headingWidth, 11.0f},
+                 Justification::centred, palette::printDim);
+        for (auto [x1, x2] :
+             {std::pair<float, float>{left, mid - headingWidth * 0.5f}, {mid + headingWidth * 0.5f, right}})
         {
             g.setColour (palette::printDim.withAlpha (0.7f));
             g.fillRect (Rectangle<float> (x1, 81.0f, x2 - x1, 1.0f));
@@ -356,7 +380,8 @@ void ArtworkPainter::paintFace (Graphics& g) const
         for (int i = 0; i < 4; ++i)
         {
             const auto led = layout::oversamplingLed (i).toFloat();
-            caption (g, small, layout::oversamplingNames[i], { led.getX() - 6.0f, 93.0f, led.getWidth() + 12.0f, 12.0f });
+            caption (g, small, layout::oversamplingNames[i],
+                     {led.getX() - 6.0f, 93.0f, led.getWidth() + 12.0f, 12.0f});
         }
     }
 
@@ -367,12 +392,13 @@ void ArtworkPainter::paintFace (Graphics& g) const
     {
         Rectangle<int> bounds;
         const char* name;
-    } large[] = { { layout::distortionKnob, "DISTORTION" }, { layout::toneKnob, "TONE" }, { layout::levelKnob, "LEVEL" } };
+    } large[] = {
+        {layout::distortionKnob, "DISTORTION"}, {layout::toneKnob, "TONE"}, {layout::levelKnob, "LEVEL"}};
     for (const auto& knob : large)
     {
         const auto b = knob.bounds.toFloat();
         paintScale (g, b.getCentre(), 38.0f, 43.0f, 1.5f);
-        caption (g, medium, knob.name, { b.getX(), 153.0f, b.getWidth(), 14.0f });
+        caption (g, medium, knob.name, {b.getX(), 153.0f, b.getWidth(), 14.0f});
     }
 
     groove (g, 14.0f, 311.0f, 282.0f);
@@ -380,7 +406,7 @@ void ArtworkPainter::paintFace (Graphics& g) const
     // Type selector: leader lines from its detents to the type names.
     {
         const auto c = selectorCentre();
-        caption (g, small, "TYPE", { 12.0f, 292.0f, 60.0f, 12.0f });
+        caption (g, small, "TYPE", {c.x - 30.0f, 312.0f, 60.0f, 12.0f});
         for (int i = 0; i < 5; ++i)
         {
             const auto a = selectorAngle (i);
@@ -395,19 +421,21 @@ void ArtworkPainter::paintFace (Graphics& g) const
         for (int i = 0; i < 5; ++i)
         {
             names.add (layout::typeNames[i]);
-            widths.add ((float) layout::typeLabel (i).getWidth() - 1.0f);
+            widths.add ((float)layout::typeLabel (i).getWidth() - 1.0f);
         }
         const auto typeFont = fonts_.bold (fonts_.fitHeight (true, names, widths, 12.5f));
         for (int i = 0; i < 5; ++i)
-            caption (g, typeFont, names[i], layout::typeLabel (i).toFloat().withTrimmedLeft (0.5f), Justification::centredLeft);
+            caption (g, typeFont, names[i], layout::typeLabel (i).toFloat().withTrimmedLeft (0.5f),
+                     Justification::centredLeft);
     }
 
     // Product descriptor, balancing the type names.
     {
         const auto descriptorFont = fonts_.bold (9.0f).withExtraKerningFactor (0.22f);
-        caption (g, descriptorFont, "MULTI-CIRCUIT", { 190.0f, 298.0f, 121.0f, 11.0f }, Justification::centredRight, palette::printDim);
-        caption (g, fonts_.bold (15.0f).withExtraKerningFactor (0.16f), "DISTORTION", { 170.0f, 309.0f, 141.0f, 18.0f },
-                 Justification::centredRight);
+        caption (g, descriptorFont, "MULTI-CIRCUIT", {190.0f, 298.0f, 121.0f, 11.0f},
+                 Justification::centredRight, palette::printDim);
+        caption (g, fonts_.bold (15.0f).withExtraKerningFactor (0.16f), "DISTORTION",
+                 {170.0f, 309.0f, 141.0f, 18.0f}, Justification::centredRight);
         g.setColour (palette::accent);
         g.fillRect (Rectangle<float> (283.0f, 331.0f, 28.0f, 2.0f));
     }
@@ -415,8 +443,8 @@ void ArtworkPainter::paintFace (Graphics& g) const
     // Footswitch label plate.
     {
         const auto fs = layout::footswitch.toFloat();
-        caption (g, small, "ON", { fs.getX() + 58.0f, fs.getY() + 7.0f, 24.0f, 12.0f }, Justification::centredLeft,
-                 palette::printDim);
+        caption (g, small, "ON", {fs.getX() + 58.0f, fs.getY() + 7.0f, 24.0f, 12.0f},
+                 Justification::centredLeft, palette::printDim);
     }
 
     paintLogo (g, layout::aboutArea.toFloat());
@@ -424,17 +452,20 @@ void ArtworkPainter::paintFace (Graphics& g) const
 
 void ArtworkPainter::paintLogo (Graphics& g, Rectangle<float> area) const
 {
-    const float h = fonts_.fitHeight (true, { "Tarquel" }, { area.getWidth() - 6.0f }, 30.0f);
+    const float h = fonts_.fitHeight (true, {"Tarquel"}, {area.getWidth() - 6.0f}, 30.0f);
     const auto wordmark = fonts_.bold (h).withExtraKerningFactor (-0.02f);
-    const auto wordArea = Rectangle<float> (area.getX() + 2.0f, area.getY() + 3.0f, area.getWidth() - 2.0f, h);
-    text (g, wordmark, "Tarquel", wordArea.translated (0.0f, 1.0f), Colours::black.withAlpha (0.55f), Justification::centredLeft);
+    const auto wordArea =
+        Rectangle<float> (area.getX() + 2.0f, area.getY() + 3.0f, area.getWidth() - 2.0f, h);
+    text (g, wordmark, "Tarquel", wordArea.translated (0.0f, 1.0f), Colours::black.withAlpha (0.55f),
+          Justification::centredLeft);
     text (g, wordmark, "Tarquel", wordArea, palette::print, Justification::centredLeft);
 
     const float y = wordArea.getBottom() + 3.0f;
     g.setColour (palette::accent);
     g.fillRect (Rectangle<float> (area.getX() + 3.0f, y + 4.0f, 16.0f, 3.0f));
-    text (g, fonts_.bold (13.0f).withExtraKerningFactor (0.28f), "VR5812", { area.getX() + 23.0f, y, area.getWidth() - 23.0f, 12.0f },
-          palette::accent, Justification::centredLeft);
+    text (g, fonts_.bold (13.0f).withExtraKerningFactor (0.28f), "VR5812",
+          {area.getX() + 23.0f, y, area.getWidth() - 23.0f, 12.0f}, palette::accent,
+          Justification::centredLeft);
 }
 
 Image ArtworkPainter::strip (Rectangle<int> bounds, int frames,
@@ -457,194 +488,231 @@ Image ArtworkPainter::strip (Rectangle<int> bounds, int frames,
 
 Image ArtworkPainter::knobStrip (Rectangle<int> bounds, float skirtRadius) const
 {
-    const auto centre = Rectangle<float> ((float) bounds.getWidth(), (float) bounds.getHeight()).getCentre();
+    const auto centre = Rectangle<float> ((float)bounds.getWidth(), (float)bounds.getHeight()).getCentre();
     const int ridges = skirtRadius > 20.0f ? 30 : 16;
-    return strip (bounds, 101, [=] (Graphics& g, int k) { paintKnob (g, centre, skirtRadius, knobAngle ((float) k / 100.0f), ridges); });
+    return strip (bounds, 101,
+                  [=] (Graphics& g, int k)
+                  { paintKnob (g, centre, skirtRadius, knobAngle ((float)k / 100.0f), ridges); });
 }
 
 Image ArtworkPainter::typeSelectorStrip() const
 {
     const auto origin = layout::typeSelector.getPosition().toFloat();
     const auto c = selectorCentre() - origin;
-    return strip (layout::typeSelector, 5, [=] (Graphics& g, int k) {
-        paintSelectorDots (g, c, k);
-        const auto angle = selectorAngle (k);
-        const auto circle = [c] (float r) { return Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c); };
+    return strip (layout::typeSelector, 5,
+                  [=] (Graphics& g, int k)
+                  {
+                      paintSelectorDots (g, c, k);
+                      const auto angle = selectorAngle (k);
+                      const auto circle = [c] (float r)
+                      { return Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c); };
 
-        // Dark skirt with a bright bevel, so the black pointer reads against it.
-        fillRadialShadow (g, c.translated (0.0f, 4.0f), 40.0f, 0.7f);
-        g.setGradientFill (ColourGradient::vertical (Colour (0xffa4a7ad), c.y - 33.0f, Colour (0xff2c2e32), c.y + 33.0f));
-        g.fillEllipse (circle (33.0f));
-        g.setGradientFill (ColourGradient::vertical (Colour (0xff34353a), c.y - 31.0f, Colour (0xff0f0f11), c.y + 31.0f));
-        g.fillEllipse (circle (31.0f));
-        for (int i = 0; i < 48; ++i)
-        {
-            const auto a = MathConstants<float>::twoPi * (float) i / 48.0f;
-            strokeLine (g, polar (c, 26.0f, a), polar (c, 30.0f, a), 0.9f, Colours::white.withAlpha (0.05f + 0.07f * (0.5f + 0.5f * std::cos (a))));
-        }
-        g.setColour (Colours::black.withAlpha (0.8f));
-        g.drawEllipse (circle (33.0f), 1.0f);
+                      // Dark skirt with a bright bevel, so the black pointer reads against it.
+                      fillRadialShadow (g, c.translated (0.0f, 4.0f), 40.0f, 0.7f);
+                      g.setGradientFill (ColourGradient::vertical (Colour (0xffa4a7ad), c.y - 33.0f,
+                                                                   Colour (0xff2c2e32), c.y + 33.0f));
+                      g.fillEllipse (circle (33.0f));
+                      g.setGradientFill (ColourGradient::vertical (Colour (0xff34353a), c.y - 31.0f,
+                                                                   Colour (0xff0f0f11), c.y + 31.0f));
+                      g.fillEllipse (circle (31.0f));
+                      for (int i = 0; i < 48; ++i)
+                      {
+                          const auto a = MathConstants<float>::twoPi * (float)i / 48.0f;
+                          strokeLine (
+                              g, polar (c, 26.0f, a), polar (c, 30.0f, a), 0.9f,
+                              Colours::white.withAlpha (0.05f + 0.07f * (0.5f + 0.5f * std::cos (a))));
+                      }
+                      g.setColour (Colours::black.withAlpha (0.8f));
+                      g.drawEllipse (circle (33.0f), 1.0f);
 
-        // Chicken-head pointer knob.
-        Path head;
-        head.addEllipse (circle (17.0f));
-        Path blade;
-        blade.startNewSubPath (-5.0f, -44.0f);
-        blade.quadraticTo (0.0f, -48.5f, 5.0f, -44.0f);
-        blade.lineTo (15.0f, -6.0f);
-        blade.quadraticTo (12.0f, 20.0f, 0.0f, 22.0f);
-        blade.quadraticTo (-12.0f, 20.0f, -15.0f, -6.0f);
-        blade.closeSubPath();
-        blade.applyTransform (AffineTransform::rotation (angle).translated (c));
-        head.addPath (blade);
-        head.setUsingNonZeroWinding (false);
+                      // Chicken-head pointer knob.
+                      Path head;
+                      head.addEllipse (circle (17.0f));
+                      Path blade;
+                      blade.startNewSubPath (-5.0f, -44.0f);
+                      blade.quadraticTo (0.0f, -48.5f, 5.0f, -44.0f);
+                      blade.lineTo (15.0f, -6.0f);
+                      blade.quadraticTo (12.0f, 20.0f, 0.0f, 22.0f);
+                      blade.quadraticTo (-12.0f, 20.0f, -15.0f, -6.0f);
+                      blade.closeSubPath();
+                      blade.applyTransform (AffineTransform::rotation (angle).translated (c));
+                      head.addPath (blade);
+                      head.setUsingNonZeroWinding (false);
 
-        g.setColour (Colours::black.withAlpha (0.45f));
-        g.fillPath (blade, AffineTransform::translation (1.5f, 3.0f));
-        g.fillEllipse (circle (17.0f).translated (1.5f, 3.0f));
-        ColourGradient body (Colour (0xff6a6b72), c.x - 16.0f, c.y - 20.0f, Colour (0xff16171a), c.x + 16.0f, c.y + 22.0f, false);
-        body.addColour (0.45, Colour (0xff35363b));
-        g.setGradientFill (body);
-        g.fillPath (blade);
-        g.fillEllipse (circle (17.0f));
-        g.setColour (Colours::black);
-        g.strokePath (blade, PathStrokeType (0.8f));
-        g.setGradientFill (body);
-        g.fillEllipse (circle (16.2f));
-        g.setColour (Colours::white.withAlpha (0.1f));
-        g.drawEllipse (circle (11.0f), 0.8f);
+                      g.setColour (Colours::black.withAlpha (0.45f));
+                      g.fillPath (blade, AffineTransform::translation (1.5f, 3.0f));
+                      g.fillEllipse (circle (17.0f).translated (1.5f, 3.0f));
+                      ColourGradient body (Colour (0xff6a6b72), c.x - 16.0f, c.y - 20.0f, Colour (0xff16171a),
+                                           c.x + 16.0f, c.y + 22.0f, false);
+                      body.addColour (0.45, Colour (0xff35363b));
+                      g.setGradientFill (body);
+                      g.fillPath (blade);
+                      g.fillEllipse (circle (17.0f));
+                      g.setColour (Colours::black);
+                      g.strokePath (blade, PathStrokeType (0.8f));
+                      g.setGradientFill (body);
+                      g.fillEllipse (circle (16.2f));
+                      g.setColour (Colours::white.withAlpha (0.1f));
+                      g.drawEllipse (circle (11.0f), 0.8f);
 
-        strokeLine (g, polar (c, 4.0f, angle), polar (c, 41.0f, angle), 2.6f, palette::print);
-    });
+                      strokeLine (g, polar (c, 4.0f, angle), polar (c, 41.0f, angle), 2.6f, palette::print);
+                  });
 }
 
 Image ArtworkPainter::footswitchStrip() const
 {
-    return strip (layout::footswitch, 4, [this] (Graphics& g, int k) {
-        const bool ledOn = k >= 2;
-        const bool pressed = (k % 2) == 1;
-        paintLed (g, { 45.0f, 13.0f }, 5.0f, palette::ledRed, ledOn);
+    return strip (layout::footswitch, 4,
+                  [this] (Graphics& g, int k)
+                  {
+                      const bool ledOn = k >= 2;
+                      const bool pressed = (k % 2) == 1;
+                      paintLed (g, {45.0f, 13.0f}, 5.0f, palette::ledRed, ledOn);
 
-        const Point<float> c (45.0f, 60.0f);
-        const auto circle = [] (Point<float> centre, float r) { return Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre); };
-        fillRadialShadow (g, c.translated (0.0f, 4.0f), 37.0f, 0.75f);
+                      const Point<float> c (45.0f, 60.0f);
+                      const auto circle = [] (Point<float> centre, float r)
+                      { return Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre); };
+                      fillRadialShadow (g, c.translated (0.0f, 4.0f), 37.0f, 0.75f);
 
-        // Hex nut.
-        Path nut;
-        for (int i = 0; i < 6; ++i)
-        {
-            const auto p = polar (c, 30.0f, degrees (30.0f + 60.0f * (float) i));
-            i == 0 ? nut.startNewSubPath (p) : nut.lineTo (p);
-        }
-        nut.closeSubPath();
-        nut = nut.createPathWithRoundedCorners (3.0f);
-        ColourGradient steel (Colour (0xffd5d7dc), c.x - 22.0f, c.y - 26.0f, Colour (0xff4a4d53), c.x + 22.0f, c.y + 26.0f, false);
-        steel.addColour (0.5, Colour (0xff8d9097));
-        g.setGradientFill (steel);
-        g.fillPath (nut);
-        g.setColour (Colours::black.withAlpha (0.75f));
-        g.strokePath (nut, PathStrokeType (1.0f));
-        for (int i = 0; i < 6; ++i)
-        {
-            const auto a = degrees (30.0f + 60.0f * (float) i);
-            strokeLine (g, polar (c, 22.0f, a), polar (c, 29.0f, a), 0.8f, Colours::black.withAlpha (0.22f));
-        }
+                      // Hex nut.
+                      Path nut;
+                      for (int i = 0; i < 6; ++i)
+                      {
+                          const auto p = polar (c, 30.0f, degrees (30.0f + 60.0f * (float)i));
+                          i == 0 ? nut.startNewSubPath (p) : nut.lineTo (p);
+                      }
+                      nut.closeSubPath();
+                      nut = nut.createPathWithRoundedCorners (3.0f);
+                      ColourGradient steel (Colour (0xffd5d7dc), c.x - 22.0f, c.y - 26.0f,
+                                            Colour (0xff4a4d53), c.x + 22.0f, c.y + 26.0f, false);
+                      steel.addColour (0.5, Colour (0xff8d9097));
+                      g.setGradientFill (steel);
+                      g.fillPath (nut);
+                      g.setColour (Colours::black.withAlpha (0.75f));
+                      g.strokePath (nut, PathStrokeType (1.0f));
+                      for (int i = 0; i < 6; ++i)
+                      {
+                          const auto a = degrees (30.0f + 60.0f * (float)i);
+                          strokeLine (g, polar (c, 22.0f, a), polar (c, 29.0f, a), 0.8f,
+                                      Colours::black.withAlpha (0.22f));
+                      }
 
-        // Threaded collar, then the plunger cap.
-        g.setGradientFill (ColourGradient::vertical (Colour (0xff3a3c41), c.y - 21.0f, Colour (0xff9fa2a8), c.y + 21.0f));
-        g.fillEllipse (circle (c, 21.0f));
-        g.setColour (Colours::black.withAlpha (0.8f));
-        g.drawEllipse (circle (c, 21.0f), 1.0f);
+                      // Threaded collar, then the plunger cap.
+                      g.setGradientFill (ColourGradient::vertical (Colour (0xff3a3c41), c.y - 21.0f,
+                                                                   Colour (0xff9fa2a8), c.y + 21.0f));
+                      g.fillEllipse (circle (c, 21.0f));
+                      g.setColour (Colours::black.withAlpha (0.8f));
+                      g.drawEllipse (circle (c, 21.0f), 1.0f);
 
-        const auto capCentre = pressed ? c.translated (0.0f, 1.5f) : c.translated (0.0f, -1.5f);
-        const float capRadius = pressed ? 15.0f : 16.0f;
-        if (! pressed)
-        {
-            g.setColour (Colours::black.withAlpha (0.5f));
-            g.fillEllipse (circle (c.translated (0.0f, 2.0f), 16.5f));
-        }
-        ColourGradient cap (pressed ? Colour (0xffa6a9af) : Colour (0xfff2f3f5), capCentre.x - 8.0f, capCentre.y - 10.0f,
-                            pressed ? Colour (0xff3c3f44) : Colour (0xff6a6d73), capCentre.x + 10.0f, capCentre.y + 14.0f, false);
-        g.setGradientFill (cap);
-        g.fillEllipse (circle (capCentre, capRadius));
-        g.setColour (Colours::black.withAlpha (0.7f));
-        g.drawEllipse (circle (capCentre, capRadius), 1.0f);
-        g.setColour (Colours::white.withAlpha (pressed ? 0.12f : 0.35f));
-        g.drawEllipse (circle (capCentre, capRadius - 4.0f), 1.0f);
-    });
+                      const auto capCentre = pressed ? c.translated (0.0f, 1.5f) : c.translated (0.0f, -1.5f);
+                      const float capRadius = pressed ? 15.0f : 16.0f;
+                      if (!pressed)
+                      {
+                          g.setColour (Colours::black.withAlpha (0.5f));
+                          g.fillEllipse (circle (c.translated (0.0f, 2.0f), 16.5f));
+                      }
+                      ColourGradient cap (pressed ? Colour (0xffa6a9af) : Colour (0xfff2f3f5),
+                                          capCentre.x - 8.0f, capCentre.y - 10.0f,
+                                          pressed ? Colour (0xff3c3f44) : Colour (0xff6a6d73),
+                                          capCentre.x + 10.0f, capCentre.y + 14.0f, false);
+                      g.setGradientFill (cap);
+                      g.fillEllipse (circle (capCentre, capRadius));
+                      g.setColour (Colours::black.withAlpha (0.7f));
+                      g.drawEllipse (circle (capCentre, capRadius), 1.0f);
+                      g.setColour (Colours::white.withAlpha (pressed ? 0.12f : 0.35f));
+                      g.drawEllipse (circle (capCentre, capRadius - 4.0f), 1.0f);
+                  });
 }
 
 Image ArtworkPainter::meterStrip() const
 {
     // Drawn 70 pixels wide into the 77-pixel meter; its last few pixels lie under the clip light.
     const Rectangle<int> bounds (layout::inputMeter.getX(), layout::inputMeter.getY(), 70, 16);
-    return strip (bounds, 11, [] (Graphics& g, int lit) {
-        paintMeterWindow (g, { 0.0f, 0.0f, 70.0f, 16.0f });
-        for (int i = 0; i < 10; ++i)
-            paintBarLed (g, { 3.0f + 6.0f * (float) i, 4.0f, 5.0f, 8.0f }, meterColour (i), i < lit);
-    });
+    return strip (
+        bounds, 11,
+        [] (Graphics& g, int lit)
+        {
+            paintMeterWindow (g, {0.0f, 0.0f, 70.0f, 16.0f});
+            for (int i = 0; i < 10; ++i)
+                paintBarLed (g, {3.0f + 6.0f * (float)i, 4.0f, 5.0f, 8.0f}, meterColour (i), i < lit);
+        });
 }
 
 Image ArtworkPainter::clipLightStrip() const
 {
-    return strip (layout::inputPeak, 2, [] (Graphics& g, int k) {
-        paintMeterWindow (g, { -70.0f, 0.0f, 77.0f, 16.0f });
-        paintBarLed (g, { 1.0f, 3.0f, 4.0f, 10.0f }, palette::ledRed, k == 1);
-    });
+    return strip (layout::inputPeak, 2,
+                  [] (Graphics& g, int k)
+                  {
+                      paintMeterWindow (g, {-70.0f, 0.0f, 77.0f, 16.0f});
+                      paintBarLed (g, {1.0f, 3.0f, 4.0f, 10.0f}, palette::ledRed, k == 1);
+                  });
 }
 
 Image ArtworkPainter::abSwitchStrip() const
 {
-    return strip (layout::abButton, 2, [this] (Graphics& g, int k) {
-        const auto letterFont = fonts_.bold (12.0f);
-        text (g, letterFont, "A", { 1.0f, 1.0f, 13.0f, 21.0f }, k == 0 ? palette::accent : palette::printDim);
-        text (g, letterFont, "B", { 48.0f, 1.0f, 13.0f, 21.0f }, k == 1 ? palette::accent : palette::printDim);
-
-        const Rectangle<float> slot (15.0f, 7.0f, 32.0f, 9.0f);
-        g.setColour (Colours::white.withAlpha (0.08f));
-        g.fillRoundedRectangle (slot.translated (0.0f, 1.0f), 4.5f);
-        g.setColour (Colour (0xff050506));
-        g.fillRoundedRectangle (slot, 4.5f);
-
-        const auto lever = Rectangle<float> (13.0f, 17.0f).withCentre ({ k == 0 ? 22.5f : 39.5f, 11.5f });
-        g.setColour (Colours::black.withAlpha (0.55f));
-        g.fillRoundedRectangle (lever.translated (0.0f, 1.5f), 3.5f);
-        ColourGradient chrome (Colour (0xfff0f1f3), lever.getX(), lever.getY(), Colour (0xff5b5e64), lever.getRight(), lever.getBottom(), false);
-        chrome.addColour (0.5, Colour (0xffa9acb2));
-        g.setGradientFill (chrome);
-        g.fillRoundedRectangle (lever, 3.5f);
-        g.setColour (Colours::black.withAlpha (0.75f));
-        g.drawRoundedRectangle (lever.reduced (0.5f), 3.0f, 1.0f);
-        for (int i = 0; i < 3; ++i)
+    return strip (
+        layout::abButton, 2,
+        [this] (Graphics& g, int k)
         {
-            const float y = lever.getY() + 5.0f + 3.0f * (float) i;
-            g.setColour (Colours::black.withAlpha (0.3f));
-            g.fillRect (Rectangle<float> (lever.getX() + 3.0f, y, lever.getWidth() - 6.0f, 1.0f));
-        }
-    });
+            const auto letterFont = fonts_.bold (12.0f);
+            text (g, letterFont, "A", {1.0f, 1.0f, 13.0f, 21.0f},
+                  k == 0 ? palette::accent : palette::printDim);
+            text (g, letterFont, "B", {48.0f, 1.0f, 13.0f, 21.0f},
+                  k == 1 ? palette::accent : palette::printDim);
+
+            const Rectangle<float> slot (15.0f, 7.0f, 32.0f, 9.0f);
+            g.setColour (Colours::white.withAlpha (0.08f));
+            g.fillRoundedRectangle (slot.translated (0.0f, 1.0f), 4.5f);
+            g.setColour (Colour (0xff050506));
+            g.fillRoundedRectangle (slot, 4.5f);
+
+            const auto lever = Rectangle<float> (13.0f, 17.0f).withCentre ({k == 0 ? 22.5f : 39.5f, 11.5f});
+            g.setColour (Colours::black.withAlpha (0.55f));
+            g.fillRoundedRectangle (lever.translated (0.0f, 1.5f), 3.5f);
+            ColourGradient chrome (Colour (0xfff0f1f3), lever.getX(), lever.getY(), Colour (0xff5b5e64),
+                                   lever.getRight(), lever.getBottom(), false);
+            chrome.addColour (0.5, Colour (0xffa9acb2));
+            g.setGradientFill (chrome);
+            g.fillRoundedRectangle (lever, 3.5f);
+            g.setColour (Colours::black.withAlpha (0.75f));
+            g.drawRoundedRectangle (lever.reduced (0.5f), 3.0f, 1.0f);
+            for (int i = 0; i < 3; ++i)
+            {
+                const float y = lever.getY() + 5.0f + 3.0f * (float)i;
+                g.setColour (Colours::black.withAlpha (0.3f));
+                g.fillRect (Rectangle<float> (lever.getX() + 3.0f, y, lever.getWidth() - 6.0f, 1.0f));
+            }
+        });
 }
 
 Image ArtworkPainter::keyStrip (Rectangle<int> bounds,
                                 const std::function<void (Graphics&, Rectangle<float>, Colour)>& label) const
 {
-    return strip (bounds, 2, [&] (Graphics& g, int k) {
-        const bool pressed = k == 1;
-        const auto key = paintKey (g, Rectangle<float> ((float) bounds.getWidth(), (float) bounds.getHeight()).reduced (1.5f, 1.5f).withTrimmedBottom (1.0f),
-                                   pressed, 3.5f);
-        label (g, key, pressed ? palette::accent : palette::print);
-    });
+    return strip (bounds, 2,
+                  [&] (Graphics& g, int k)
+                  {
+                      const bool pressed = k == 1;
+                      const auto key =
+                          paintKey (g,
+                                    Rectangle<float> ((float)bounds.getWidth(), (float)bounds.getHeight())
+                                        .reduced (1.5f, 1.5f)
+                                        .withTrimmedBottom (1.0f),
+                                    pressed, 3.5f);
+                      label (g, key, pressed ? palette::accent : palette::print);
+                  });
 }
 
 Image ArtworkPainter::oversamplingStrip (int index) const
 {
-    return strip (layout::oversamplingLed (index), 2, [] (Graphics& g, int k) {
-        const Rectangle<float> bezel (2.0f, 2.0f, 17.0f, 10.0f);
-        g.setColour (Colours::white.withAlpha (0.08f));
-        g.fillRoundedRectangle (bezel.translated (0.0f, 1.0f), 2.5f);
-        g.setColour (Colour (0xff050506));
-        g.fillRoundedRectangle (bezel, 2.5f);
-        paintBarLed (g, bezel.reduced (2.0f, 2.0f), palette::ledAmber, k == 1);
-    });
+    return strip (layout::oversamplingLed (index), 2,
+                  [] (Graphics& g, int k)
+                  {
+                      const Rectangle<float> bezel (2.0f, 2.0f, 17.0f, 10.0f);
+                      g.setColour (Colours::white.withAlpha (0.08f));
+                      g.fillRoundedRectangle (bezel.translated (0.0f, 1.0f), 2.5f);
+                      g.setColour (Colour (0xff050506));
+                      g.fillRoundedRectangle (bezel, 2.5f);
+                      paintBarLed (g, bezel.reduced (2.0f, 2.0f), palette::ledAmber, k == 1);
+                  });
 }
 
 Image ArtworkPainter::dialogButtonStrip (const String& label) const
@@ -657,7 +725,7 @@ Image ArtworkPainter::dialogButtonStrip (const String& label) const
         g.reduceClipRegion (0, k * 51, 132, 51);
         g.setOrigin (0, k * 51);
         g.fillAll (palette::box);
-        const auto key = paintKey (g, { 6.0f, 7.0f, 120.0f, 36.0f }, k == 1, 6.0f);
+        const auto key = paintKey (g, {6.0f, 7.0f, 120.0f, 36.0f}, k == 1, 6.0f);
         text (g, fonts_.bold (13.0f).withExtraKerningFactor (0.12f), label, key.translated (0.0f, 0.5f),
               k == 1 ? palette::accent : palette::print);
     }
@@ -680,8 +748,8 @@ Image ArtworkPainter::alertOverlay (bool warning) const
 {
     // The panel draws the overlay at x = 162 - width / 2, so both signs land at the box's centre.
     const int width = warning ? 326 : 325;
-    const float drawX = (float) (162 - width / 2);
-    const Point<float> c (162.5f - drawX, 110.0f - (float) layout::alertIconY);
+    const float drawX = (float)(162 - width / 2);
+    const Point<float> c (162.5f - drawX, 110.0f - (float)layout::alertIconY);
 
     auto image = rgbaImage (width, 500);
     Graphics g (image);
@@ -691,7 +759,8 @@ Image ArtworkPainter::alertOverlay (bool warning) const
         Path sign;
         sign.addTriangle (c.x, c.y - 23.0f, c.x + 26.0f, c.y + 20.0f, c.x - 26.0f, c.y + 20.0f);
         sign = sign.createPathWithRoundedCorners (5.0f);
-        g.setGradientFill (ColourGradient::vertical (Colour (0xfffac45a), c.y - 23.0f, Colour (0xffe8892a), c.y + 20.0f));
+        g.setGradientFill (
+            ColourGradient::vertical (Colour (0xfffac45a), c.y - 23.0f, Colour (0xffe8892a), c.y + 20.0f));
         g.fillPath (sign);
         g.setColour (Colours::black.withAlpha (0.5f));
         g.strokePath (sign, PathStrokeType (1.0f));
@@ -702,12 +771,14 @@ Image ArtworkPainter::alertOverlay (bool warning) const
     else
     {
         const auto disc = Rectangle<float> (46.0f, 46.0f).withCentre (c);
-        g.setGradientFill (ColourGradient::vertical (Colour (0xfff25a44), disc.getY(), Colour (0xffbf2a1e), disc.getBottom()));
+        g.setGradientFill (ColourGradient::vertical (Colour (0xfff25a44), disc.getY(), Colour (0xffbf2a1e),
+                                                     disc.getBottom()));
         g.fillEllipse (disc);
         g.setColour (Colours::black.withAlpha (0.5f));
         g.drawEllipse (disc.reduced (0.5f), 1.0f);
-        for (float a : { 45.0f, 135.0f })
-            strokeLine (g, polar (c, 10.0f, degrees (a)), polar (c, 10.0f, degrees (a + 180.0f)), 5.0f, Colours::white);
+        for (float a : {45.0f, 135.0f})
+            strokeLine (g, polar (c, 10.0f, degrees (a)), polar (c, 10.0f, degrees (a + 180.0f)), 5.0f,
+                        Colours::white);
     }
     return image;
 }
@@ -743,9 +814,10 @@ Image ArtworkPainter::browserTitle() const
 {
     auto image = rgbaImage (325, 500);
     Graphics g (image);
-    text (g, fonts_.bold (17.0f).withExtraKerningFactor (0.12f), "SAVE PRESET AS", { 6.0f, 18.0f, 313.0f, 22.0f }, palette::print);
-    text (g, fonts_.regular (11.0f), "Choose a folder, then type the preset name", { 6.0f, 42.0f, 313.0f, 16.0f },
-          palette::printDim);
+    text (g, fonts_.bold (17.0f).withExtraKerningFactor (0.12f), "SAVE PRESET AS",
+          {6.0f, 18.0f, 313.0f, 22.0f}, palette::print);
+    text (g, fonts_.regular (11.0f), "Choose a folder, then type the preset name",
+          {6.0f, 42.0f, 313.0f, 16.0f}, palette::printDim);
     return image;
 }
 
@@ -753,15 +825,16 @@ Image ArtworkPainter::aboutPicture() const
 {
     auto image = rgbaImage (325, 500);
     Graphics g (image);
-    paintEnclosure (g, { 0.0f, 0.0f, 325.0f, 500.0f }, 10.0f);
+    paintEnclosure (g, {0.0f, 0.0f, 325.0f, 500.0f}, 10.0f);
     g.setColour (palette::accent);
     g.fillRoundedRectangle (Rectangle<float> (12.0f, 1.0f, 301.0f, 3.0f), 1.5f);
 
-    const float h = fonts_.fitHeight (true, { "Tarquel" }, { 250.0f }, 58.0f);
+    const float h = fonts_.fitHeight (true, {"Tarquel"}, {250.0f}, 58.0f);
     const auto wordmark = fonts_.bold (h).withExtraKerningFactor (-0.02f);
-    text (g, wordmark, "Tarquel", { 0.0f, 34.0f, 325.0f, h + 2.0f }, Colours::black.withAlpha (0.6f));
-    text (g, wordmark, "Tarquel", { 0.0f, 32.0f, 325.0f, h + 2.0f }, palette::print);
-    text (g, fonts_.bold (20.0f).withExtraKerningFactor (0.35f), "VR5812", { 0.0f, 32.0f + h + 2.0f, 325.0f, 24.0f }, palette::accent);
+    text (g, wordmark, "Tarquel", {0.0f, 34.0f, 325.0f, h + 2.0f}, Colours::black.withAlpha (0.6f));
+    text (g, wordmark, "Tarquel", {0.0f, 32.0f, 325.0f, h + 2.0f}, palette::print);
+    text (g, fonts_.bold (20.0f).withExtraKerningFactor (0.35f), "VR5812",
+          {0.0f, 32.0f + h + 2.0f, 325.0f, 24.0f}, palette::accent);
 
     // Caption for the version line the panel writes at (150, 133): same baseline, right-aligned.
     g.setFont (fonts_.bold (9.0f).withExtraKerningFactor (0.15f));
@@ -774,23 +847,29 @@ Image ArtworkPainter::aboutPicture() const
     paintScale (g, c, 82.0f, 92.0f, 2.0f);
     for (int i = 0; i <= 10; ++i)
     {
-        const auto p = polar (c, 103.0f, knobAngle ((float) i / 10.0f));
-        text (g, fonts_.bold (10.0f), String (i), Rectangle<float> (20.0f, 12.0f).withCentre (p), palette::printDim);
+        const auto p = polar (c, 103.0f, knobAngle ((float)i / 10.0f));
+        text (g, fonts_.bold (10.0f), String (i), Rectangle<float> (20.0f, 12.0f).withCentre (p),
+              palette::printDim);
     }
     paintKnob (g, c, 70.0f, knobAngle (0.8f), 48);
 
-    text (g, fonts_.regular (11.0f), String::fromUTF8 ("Classic \xc2\xb7 Heavy \xc2\xb7 Lead \xc2\xb7 Metal \xc2\xb7 Pro"),
-          { 0.0f, 392.0f, 325.0f, 14.0f }, palette::printDim);
+    text (g, fonts_.regular (11.0f),
+          String::fromUTF8 ("Classic \xc2\xb7 Heavy \xc2\xb7 Lead \xc2\xb7 Metal \xc2\xb7 Pro"),
+          {0.0f, 392.0f, 325.0f, 14.0f}, palette::printDim);
     groove (g, 40.0f, 285.0f, 418.0f);
-    text (g, fonts_.bold (13.0f).withExtraKerningFactor (0.3f), "VORNEL", { 0.0f, 430.0f, 325.0f, 16.0f }, palette::print);
-    text (g, fonts_.regular (10.0f), "Click anywhere to close", { 0.0f, 468.0f, 325.0f, 14.0f }, palette::printDim.withAlpha (0.8f));
+    text (g, fonts_.bold (13.0f).withExtraKerningFactor (0.3f), "VORNEL", {0.0f, 430.0f, 325.0f, 16.0f},
+          palette::print);
+    text (g, fonts_.regular (10.0f), "Click anywhere to close", {0.0f, 468.0f, 325.0f, 14.0f},
+          palette::printDim.withAlpha (0.8f));
     return image;
 }
 
 std::vector<ArtworkAsset> ArtworkPainter::paintAll() const
 {
-    const auto arrow = [] (bool left) {
-        return [left] (Graphics& g, Rectangle<float> key, Colour colour) {
+    const auto arrow = [] (bool left)
+    {
+        return [left] (Graphics& g, Rectangle<float> key, Colour colour)
+        {
             const auto c = key.getCentre();
             Path p;
             if (left)
@@ -801,25 +880,29 @@ std::vector<ArtworkAsset> ArtworkPainter::paintAll() const
             g.fillPath (p.createPathWithRoundedCorners (1.0f));
         };
     };
-    const auto fileLabel = [this] (Graphics& g, Rectangle<float> key, Colour colour) {
+    const auto fileLabel = [this] (Graphics& g, Rectangle<float> key, Colour colour)
+    {
         const auto font = fonts_.bold (11.0f).withExtraKerningFactor (0.1f);
         const float w = font.getStringWidthFloat ("FILE");
         const float x = key.getCentreX() - (w + 11.0f) * 0.5f;
-        text (g, font, "FILE", { x, key.getY(), w + 2.0f, key.getHeight() }, colour, Justification::centredLeft);
+        text (g, font, "FILE", {x, key.getY(), w + 2.0f, key.getHeight()}, colour,
+              Justification::centredLeft);
         Path p;
         const float tx = x + w + 5.0f, ty = key.getCentreY() - 1.5f;
         p.addTriangle (tx, ty, tx + 7.0f, ty, tx + 3.5f, ty + 4.0f);
         g.setColour (colour);
         g.fillPath (p);
     };
-    const auto copyLabel = [this] (const String& s) {
-        return [this, s] (Graphics& g, Rectangle<float> key, Colour colour) {
-            text (g, fonts_.bold (10.0f).withExtraKerningFactor (0.06f), s, key, colour);
-        };
+    const auto copyLabel = [this] (const String& s)
+    {
+        return [this, s] (Graphics& g, Rectangle<float> key, Colour colour)
+        { text (g, fonts_.bold (10.0f).withExtraKerningFactor (0.06f), s, key, colour); };
     };
 
     std::vector<ArtworkAsset> assets;
-    const auto add = [&assets] (const char* name, Image image) { assets.push_back ({ name, std::move (image) }); };
+    const auto add = [&assets] (const char* name, Image image) {
+        assets.push_back ({name, std::move (image)});
+    };
 
     add ("background.png", face_);
     add ("file_button.png", keyStrip (layout::fileButton, fileLabel));
@@ -828,8 +911,10 @@ std::vector<ArtworkAsset> ArtworkPainter::paintAll() const
     add ("input_meter.png", meterStrip());
     add ("clip_light.png", clipLightStrip());
     add ("ab_switch.png", abSwitchStrip());
-    add ("ab_copy_a_to_b.png", keyStrip (layout::abCopy, copyLabel (String::fromUTF8 ("COPY A \xe2\x96\xb8 B"))));
-    add ("ab_copy_b_to_a.png", keyStrip (layout::abCopy, copyLabel (String::fromUTF8 ("COPY B \xe2\x96\xb8 A"))));
+    add ("ab_copy_a_to_b.png",
+         keyStrip (layout::abCopy, copyLabel (String::fromUTF8 ("COPY A \xe2\x96\xb8 B"))));
+    add ("ab_copy_b_to_a.png",
+         keyStrip (layout::abCopy, copyLabel (String::fromUTF8 ("COPY B \xe2\x96\xb8 A"))));
     add ("footswitch.png", footswitchStrip());
     add ("knob_input_volume.png", knobStrip (layout::inputVolKnob, 14.5f));
     add ("knob_dry_wet.png", knobStrip (layout::dryWetKnob, 14.5f));

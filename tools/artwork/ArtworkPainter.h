@@ -34,8 +34,9 @@ private:
     juce::Image meterStrip() const;
     juce::Image clipLightStrip() const;
     juce::Image abSwitchStrip() const;
-    juce::Image keyStrip (juce::Rectangle<int> bounds,
-                          const std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour)>& label) const;
+    juce::Image
+    keyStrip (juce::Rectangle<int> bounds,
+              const std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour)>& label) const;
     juce::Image oversamplingStrip (int index) const;
 
     juce::Image dialogButtonStrip (const juce::String& text) const;

@@ -1,8 +1,9 @@
 // TarquelArtworkGenerator: draws the editor's artwork.
 //
 //   TarquelArtworkGenerator [--fonts DIR] --write DIR     write every PNG into DIR
-//   TarquelArtworkGenerator [--fonts DIR] --check DIR     exit 1 unless DIR holds exactly these PNGs, byte for byte
-//   TarquelArtworkGenerator [--fonts DIR] --preview DIR OUT   composite the PNGs in DIR into review pictures in OUT
+//   TarquelArtworkGenerator [--fonts DIR] --check DIR     exit 1 unless DIR holds exactly these PNGs, byte
+//   for byte TarquelArtworkGenerator [--fonts DIR] --preview DIR OUT   composite the PNGs in DIR into review
+//   pictures in OUT
 //
 // Fonts default to the DejaVu files of the Debian package fonts-dejavu-core.
 
@@ -27,7 +28,8 @@ MemoryBlock encodePng (const Image& image)
 
 int usage()
 {
-    std::cerr << "usage: TarquelArtworkGenerator [--fonts DIR] (--write DIR | --check DIR | --preview DIR OUT)\n";
+    std::cerr
+        << "usage: TarquelArtworkGenerator [--fonts DIR] (--write DIR | --check DIR | --preview DIR OUT)\n";
     return 2;
 }
 
@@ -44,13 +46,13 @@ int writeOrCheck (const ArtworkFonts& fonts, const File& folder, bool check)
         if (check)
         {
             MemoryBlock committed;
-            if (! file.loadFileAsData (committed) || committed != data)
+            if (!file.loadFileAsData (committed) || committed != data)
             {
                 std::cerr << "differs from the generator: " << file.getFullPathName() << "\n";
                 ++failures;
             }
         }
-        else if (! file.replaceWithData (data.getData(), data.getSize()))
+        else if (!file.replaceWithData (data.getData(), data.getSize()))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             ++failures;
@@ -58,14 +60,15 @@ int writeOrCheck (const ArtworkFonts& fonts, const File& folder, bool check)
     }
 
     for (const auto& file : folder.findChildFiles (File::findFiles, false, "*.png"))
-        if (! names.contains (file.getFileName()))
+        if (!names.contains (file.getFileName()))
         {
             std::cerr << "not made by the generator: " << file.getFullPathName() << "\n";
             failures += check ? 1 : 0;
         }
 
     if (failures == 0)
-        std::cout << (check ? "checked " : "wrote ") << assets.size() << " images in " << folder.getFullPathName() << "\n";
+        std::cout << (check ? "checked " : "wrote ") << assets.size() << " images in "
+                  << folder.getFullPathName() << "\n";
     return failures == 0 ? 0 : 1;
 }
 } // namespace
@@ -87,7 +90,7 @@ int main (int argc, char* argv[])
 
     ArtworkFonts fonts;
     String error;
-    if (! fonts.load (fontFolder, error))
+    if (!fonts.load (fontFolder, error))
     {
         std::cerr << error << "\n";
         return 1;
@@ -97,7 +100,7 @@ int main (int argc, char* argv[])
     if (args.size() == 2 && (args[0] == "--write" || args[0] == "--check"))
     {
         const auto folder = cwd.getChildFile (args[1]);
-        if (! folder.isDirectory())
+        if (!folder.isDirectory())
         {
             std::cerr << "not a folder: " << folder.getFullPathName() << "\n";
             return 1;
@@ -108,7 +111,7 @@ int main (int argc, char* argv[])
     if (args.size() == 3 && args[0] == "--preview")
     {
         const auto out = cwd.getChildFile (args[2]);
-        if (! renderArtworkPreview (cwd.getChildFile (args[1]), out, fonts, error))
+        if (!renderArtworkPreview (cwd.getChildFile (args[1]), out, fonts, error))
         {
             std::cerr << error << "\n";
             return 1;
