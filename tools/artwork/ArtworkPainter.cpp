@@ -297,6 +297,28 @@ void paintBox (Graphics& g, Rectangle<float> box)
     g.setColour (palette::boxEdge);
     g.drawRoundedRectangle (box.reduced (0.5f), 8.0f, 1.0f);
 }
+
+// A dialog box on a dimming veil, with an optional lit title band, topped by the accent line.
+Image dialogImage (Rectangle<float> box, float headerBottom)
+{
+    auto image = rgbaImage (325, 500);
+    Graphics g (image);
+    paintVeil (g, 325, 500);
+    paintBox (g, box);
+    if (headerBottom > box.getY())
+    {
+        Graphics::ScopedSaveState state (g);
+        Path clip;
+        clip.addRoundedRectangle (box.reduced (1.0f), 7.0f);
+        g.reduceClipRegion (clip);
+        g.setGradientFill (
+            ColourGradient::vertical (Colour (0xff2e2f34), box.getY(), palette::box, headerBottom));
+        g.fillRect (box.withBottom (headerBottom));
+    }
+    g.setColour (palette::accent);
+    g.fillRoundedRectangle (box.withHeight (3.0f).reduced (8.0f, 0.0f), 1.5f);
+    return image;
+}
 } // namespace
 
 ArtworkPainter::ArtworkPainter (const ArtworkFonts& fonts)
@@ -734,14 +756,7 @@ Image ArtworkPainter::dialogButtonStrip (const String& label) const
 
 Image ArtworkPainter::panelBackground() const
 {
-    auto image = rgbaImage (325, 500);
-    Graphics g (image);
-    paintVeil (g, 325, 500);
-    const Rectangle<float> box (10.0f, 70.0f, 305.0f, 326.0f);
-    paintBox (g, box);
-    g.setColour (palette::accent);
-    g.fillRoundedRectangle (box.withHeight (3.0f).reduced (8.0f, 0.0f), 1.5f);
-    return image;
+    return dialogImage ({10.0f, 70.0f, 305.0f, 326.0f}, 0.0f);
 }
 
 Image ArtworkPainter::alertOverlay (bool warning) const
@@ -785,21 +800,8 @@ Image ArtworkPainter::alertOverlay (bool warning) const
 
 Image ArtworkPainter::browserBackground() const
 {
-    auto image = rgbaImage (325, 500);
+    auto image = dialogImage ({6.0f, 6.0f, 313.0f, 462.0f}, 72.0f);
     Graphics g (image);
-    paintVeil (g, 325, 500);
-    const Rectangle<float> box (6.0f, 6.0f, 313.0f, 462.0f);
-    paintBox (g, box);
-    {
-        Graphics::ScopedSaveState state (g);
-        Path clip;
-        clip.addRoundedRectangle (box.reduced (1.0f), 7.0f);
-        g.reduceClipRegion (clip);
-        g.setGradientFill (ColourGradient::vertical (Colour (0xff2e2f34), box.getY(), palette::box, 72.0f));
-        g.fillRect (box.withBottom (72.0f));
-    }
-    g.setColour (palette::accent);
-    g.fillRoundedRectangle (box.withHeight (3.0f).reduced (8.0f, 0.0f), 1.5f);
     groove (g, 14.0f, 311.0f, 72.0f);
 
     const auto list = layout::browserList.toFloat().expanded (1.0f);
