@@ -7,11 +7,12 @@ cd "$(dirname "$0")"
 scripts/install-dependencies.sh
 jobs=$(nproc)
 
-# Thread-safety: only the stress test, in a sanitizer build of its own.
+# Thread safety: the DSP and processor suites, with their concurrency stress tests, in a
+# ThreadSanitizer build of their own.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUEL_SANITIZE=thread \
       -DTARQUEL_BUILD_BENCH=OFF
-cmake --build build-tsan --target TarquelStressTests -j "$jobs"
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest -L stress --output-on-failure)
+cmake --build build-tsan --target TarquelDspTests TarquelProcessorTests TarquelStressTests -j "$jobs"
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest -L "dsp|processor|stress" --output-on-failure -j "$jobs")
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
