@@ -61,31 +61,32 @@ struct Grid
 
 // Per-rate offsets of the grids, in rate-index order.
 constexpr float superLeadMean[meanFloats] = {
-    3.326336434175815e-17f,  -2.289556360771853e-17f,  -1.198777109799817e-17f, -7.235861669981116e-18f,
-    4.535913544925369e-18f, -3.0239423632835794e-18f, 2.53795162632729e-18f,   -4.859907369562896e-19f
-};
+    3.326336434175815e-17f, -2.289556360771853e-17f,  -1.198777109799817e-17f, -7.235861669981116e-18f,
+    4.535913544925369e-18f, -3.0239423632835794e-18f, 2.53795162632729e-18f,   -4.859907369562896e-19f};
 constexpr float ds1Mean[meanFloats] = {
     -4.6223117327259203e-17f, 7.775851791300633e-18f, -7.862249813665062e-17f, -3.97432424888699e-17f,
-    5.4862952650926573e-17f,  1.123178592076758e-17f, -2.591950597100211e-17f, 1.727967064733474e-18f
-};
+    5.4862952650926573e-17f,  1.123178592076758e-17f, -2.591950597100211e-17f, 1.727967064733474e-18f};
 
-inline Curve rat() noexcept { return { diodeTableRatCurve, diodeTableRatCurveBytes / sizeof (float) }; }
+inline Curve rat() noexcept
+{
+    return {diodeTableRatCurve, diodeTableRatCurveBytes / sizeof (float)};
+}
 inline Curve distortion3() noexcept
 {
-    return { diodeTableDistortion3Curve, diodeTableDistortion3CurveBytes / sizeof (float) };
+    return {diodeTableDistortion3Curve, diodeTableDistortion3CurveBytes / sizeof (float)};
 }
 inline Curve crunchBox() noexcept
 {
-    return { diodeTableCrunchBoxCurve, diodeTableCrunchBoxCurveBytes / sizeof (float) };
+    return {diodeTableCrunchBoxCurve, diodeTableCrunchBoxCurveBytes / sizeof (float)};
 }
 inline Grid superLead() noexcept
 {
-    return { diodeTableSuperLeadPlanes, diodeTableSuperLeadPlanesBytes / sizeof (float), diodeTableSuperLeadBasis,
-             diodeTableSuperLeadBasisBytes / sizeof (float), superLeadMean };
+    return {diodeTableSuperLeadPlanes, diodeTableSuperLeadPlanesBytes / sizeof (float),
+            diodeTableSuperLeadBasis, diodeTableSuperLeadBasisBytes / sizeof (float), superLeadMean};
 }
 inline Grid ds1() noexcept
 {
-    return { diodeTableDS1Planes, diodeTableDS1PlanesBytes / sizeof (float), diodeTableDS1Basis,
-             diodeTableDS1BasisBytes / sizeof (float), ds1Mean };
+    return {diodeTableDS1Planes, diodeTableDS1PlanesBytes / sizeof (float), diodeTableDS1Basis,
+            diodeTableDS1BasisBytes / sizeof (float), ds1Mean};
 }
 } // namespace DiodeTables

@@ -1,9 +1,9 @@
 // Checks the compiled-in diode tables against the figures they were fitted to, read back the
 // way the clipping stages read them. Every measured error is printed.
 
+#include "resources/tables/DiodeTables.h"
 #include "dsp/Diode1TableReader.h"
 #include "dsp/Diode2TableReaderPCA4.h"
-#include "resources/tables/DiodeTables.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,14 @@ using DiodeTables::gridPoints;
 void expectWithin (const std::string& figure, double got, double want, double limit)
 {
     const double error = got - want;
-    std::printf ("  %-40s got %.9f  want %.9f  error %+.3e  (limit %.0e)\n", figure.c_str(), got, want, error, limit);
+    std::printf ("  %-40s got %.9f  want %.9f  error %+.3e  (limit %.0e)\n", figure.c_str(), got, want, error,
+                 limit);
     EXPECT_LE (std::fabs (error), limit) << figure;
 }
 
 void expectExact (const std::string& figure, float got, float want)
 {
-    std::printf ("  %-40s got %.17g  want %.17g  %s\n", figure.c_str(), (double) got, (double) want,
+    std::printf ("  %-40s got %.17g  want %.17g  %s\n", figure.c_str(), (double)got, (double)want,
                  std::memcmp (&got, &want, sizeof (float)) == 0 ? "exact" : "DIFFERENT");
     EXPECT_EQ (0, std::memcmp (&got, &want, sizeof (float))) << figure;
 }
@@ -110,32 +111,48 @@ struct CurveCase
     DiodeTables::Curve (*table)();
     float end;
     std::vector<std::pair<double, double>> values; // input, output within 1e-3
-    double halfAt, ninetyAt;                      // where half and 90 % of the end are reached
+    double halfAt, ninetyAt;                       // where half and 90 % of the end are reached
 };
 
 const std::vector<CurveCase>& curveCases()
 {
-    static const std::vector<CurveCase> cases {
-        { "Rat",
-          DiodeTables::rat,
-          0.552409291267395f,
-          { { 0.1, 0.09998 }, { 0.5, 0.44535 }, { 0.5, 0.44539 }, { 1.0, 0.50071 }, { 1.0, 0.50072 },
-            { 2.0, 0.52774 }, { 2.0, 0.52775 }, { 4.0, 0.54905 }, { 4.4, 0.55177 }, { 4.4, 0.5517719 } },
-          0.277,
-          0.93 },
-        { "Distortion3",
-          DiodeTables::distortion3,
-          0.5139625072479248f,
-          { { 0.1, 0.09998 }, { 0.5, 0.41710 }, { 0.5, 0.41713 }, { 1.0, 0.46380 }, { 1.0, 0.46381 },
-            { 2.0, 0.48969 }, { 2.0, 0.48970 }, { 4.0, 0.51064 }, { 4.4, 0.51333 }, { 4.4, 0.5133314 } },
-          0.258,
-          0.97 },
-        { "CrunchBox",
-          DiodeTables::crunchBox,
-          1.6951578855514526f,
-          { { 1.5, 1.49856 }, { 2.0, 1.64355 }, { 3.0, 1.67639 }, { 4.0, 1.69030 } },
-          0.0,
-          0.0 },
+    static const std::vector<CurveCase> cases{
+        {"Rat",
+         DiodeTables::rat,
+         0.552409291267395f,
+         {{0.1, 0.09998},
+          {0.5, 0.44535},
+          {0.5, 0.44539},
+          {1.0, 0.50071},
+          {1.0, 0.50072},
+          {2.0, 0.52774},
+          {2.0, 0.52775},
+          {4.0, 0.54905},
+          {4.4, 0.55177},
+          {4.4, 0.5517719}},
+         0.277,
+         0.93},
+        {"Distortion3",
+         DiodeTables::distortion3,
+         0.5139625072479248f,
+         {{0.1, 0.09998},
+          {0.5, 0.41710},
+          {0.5, 0.41713},
+          {1.0, 0.46380},
+          {1.0, 0.46381},
+          {2.0, 0.48969},
+          {2.0, 0.48970},
+          {4.0, 0.51064},
+          {4.4, 0.51333},
+          {4.4, 0.5133314}},
+         0.258,
+         0.97},
+        {"CrunchBox",
+         DiodeTables::crunchBox,
+         1.6951578855514526f,
+         {{1.5, 1.49856}, {2.0, 1.64355}, {3.0, 1.67639}, {4.0, 1.69030}},
+         0.0,
+         0.0},
     };
     return cases;
 }
@@ -152,25 +169,43 @@ struct GridCase
 
 const std::vector<GridCase>& gridCases()
 {
-    static const std::vector<GridCase> cases {
-        { "SuperLead",
-          DiodeTables::superLead,
-          { 3.326336434175815e-17f, -2.289556360771853e-17f, -1.198777109799817e-17f, -7.235861669981116e-18f,
-            4.535913544925369e-18f, -3.0239423632835794e-18f, 2.53795162632729e-18f, -4.859907369562896e-19f },
-          { { -4.5, -1, -0.50543 }, { -4.5, 0, -0.47149 }, { -4.5, 1, -0.02040 }, { 0, -1, -0.47521 },
-            { 0, 0, 0 }, { 0, 1, 0.47521 }, { 1.125, -1, -0.45536 }, { 1.125, 0, 0.20725 }, { 1.125, 1, 0.48657 },
-            { 4.5, -1, 0.02040 }, { 4.5, 0, 0.47149 }, { 4.5, 1, 0.50543 } },
-          { { 0, 1, 0.53185 }, { 4.5, 0, 0.11386 } },
-          { { 0.1, 0.0995 }, { 0.5, 0.4016 }, { 1.0, 0.4453 }, { 2.0, 0.4707 }, { 4.0, 0.4914 } } },
-        { "DS1",
-          DiodeTables::ds1,
-          { -4.6223117327259203e-17f, 7.775851791300633e-18f, -7.862249813665062e-17f, -3.97432424888699e-17f,
-            5.4862952650926573e-17f, 1.123178592076758e-17f, -2.591950597100211e-17f, 1.727967064733474e-18f },
-          { { -4.5, -1, -0.53492 }, { -4.5, 0, -0.52919 }, { -4.5, 1, -0.51886 }, { 0, -1, -0.44213 },
-            { 0, 0, 0 }, { 0, 1, 0.44213 }, { 1.125, -1, 0.07363 }, { 1.125, 0, 0.46140 }, { 1.125, 1, 0.50044 },
-            { 4.5, -1, 0.51886 }, { 4.5, 0, 0.52919 }, { 4.5, 1, 0.53492 } },
-          { { 0, 1, 0.52853 }, { 4.5, 0, 0.46084 } },
-          { { 0.1, 0.0998 }, { 0.5, 0.4308 }, { 1.0, 0.4814 }, { 2.0, 0.5078 }, { 4.0, 0.5289 } } },
+    static const std::vector<GridCase> cases{
+        {"SuperLead",
+         DiodeTables::superLead,
+         {3.326336434175815e-17f, -2.289556360771853e-17f, -1.198777109799817e-17f, -7.235861669981116e-18f,
+          4.535913544925369e-18f, -3.0239423632835794e-18f, 2.53795162632729e-18f, -4.859907369562896e-19f},
+         {{-4.5, -1, -0.50543},
+          {-4.5, 0, -0.47149},
+          {-4.5, 1, -0.02040},
+          {0, -1, -0.47521},
+          {0, 0, 0},
+          {0, 1, 0.47521},
+          {1.125, -1, -0.45536},
+          {1.125, 0, 0.20725},
+          {1.125, 1, 0.48657},
+          {4.5, -1, 0.02040},
+          {4.5, 0, 0.47149},
+          {4.5, 1, 0.50543}},
+         {{0, 1, 0.53185}, {4.5, 0, 0.11386}},
+         {{0.1, 0.0995}, {0.5, 0.4016}, {1.0, 0.4453}, {2.0, 0.4707}, {4.0, 0.4914}}},
+        {"DS1",
+         DiodeTables::ds1,
+         {-4.6223117327259203e-17f, 7.775851791300633e-18f, -7.862249813665062e-17f, -3.97432424888699e-17f,
+          5.4862952650926573e-17f, 1.123178592076758e-17f, -2.591950597100211e-17f, 1.727967064733474e-18f},
+         {{-4.5, -1, -0.53492},
+          {-4.5, 0, -0.52919},
+          {-4.5, 1, -0.51886},
+          {0, -1, -0.44213},
+          {0, 0, 0},
+          {0, 1, 0.44213},
+          {1.125, -1, 0.07363},
+          {1.125, 0, 0.46140},
+          {1.125, 1, 0.50044},
+          {4.5, -1, 0.51886},
+          {4.5, 0, 0.52919},
+          {4.5, 1, 0.53492}},
+         {{0, 1, 0.52853}, {4.5, 0, 0.46084}},
+         {{0.1, 0.0998}, {0.5, 0.4308}, {1.0, 0.4814}, {2.0, 0.5078}, {4.0, 0.5289}}},
     };
     return cases;
 }
@@ -183,13 +218,13 @@ TEST (DiodeTables, EmbeddedSizesMatchTheReaders)
         const char* name;
         size_t count, expected;
     } sizes[] = {
-        { "Rat curve", DiodeTables::rat().count, (size_t) curveEntries },
-        { "Distortion3 curve", DiodeTables::distortion3().count, (size_t) curveEntries },
-        { "CrunchBox curve", DiodeTables::crunchBox().count, (size_t) curveEntries },
-        { "SuperLead planes", DiodeTables::superLead().planeCount, (size_t) 4 * 513 * 513 },
-        { "SuperLead basis", DiodeTables::superLead().basisCount, (size_t) 32 },
-        { "DS1 planes", DiodeTables::ds1().planeCount, (size_t) 4 * 513 * 513 },
-        { "DS1 basis", DiodeTables::ds1().basisCount, (size_t) 32 },
+        {"Rat curve", DiodeTables::rat().count, (size_t)curveEntries},
+        {"Distortion3 curve", DiodeTables::distortion3().count, (size_t)curveEntries},
+        {"CrunchBox curve", DiodeTables::crunchBox().count, (size_t)curveEntries},
+        {"SuperLead planes", DiodeTables::superLead().planeCount, (size_t)4 * 513 * 513},
+        {"SuperLead basis", DiodeTables::superLead().basisCount, (size_t)32},
+        {"DS1 planes", DiodeTables::ds1().planeCount, (size_t)4 * 513 * 513},
+        {"DS1 basis", DiodeTables::ds1().basisCount, (size_t)32},
     };
     for (const auto& s : sizes)
     {
@@ -222,7 +257,7 @@ TEST (DiodeCurves, AreOddStrictlyRisingWithUnitSlopeAndExactEnds)
 
         expectExact ("entry 8192 (input 4.5)", t[curveEntries - 1], c.end);
         expectExact ("entry 0 (input -4.5)", t[0], -c.end);
-        expectWithin ("slope at 0", ((double) t[4097] - (double) t[4095]) / (2.0 * spacing), 1.0, 1e-6);
+        expectWithin ("slope at 0", ((double)t[4097] - (double)t[4095]) / (2.0 * spacing), 1.0, 1e-6);
     }
 }
 
@@ -238,7 +273,8 @@ TEST (DiodeCurves, MeetTheirSampleValues)
         if (c.halfAt > 0.0)
         {
             expectWithin ("input reaching half the end", curve.inputReaching (0.5 * c.end), c.halfAt, 1e-3);
-            expectWithin ("input reaching 90 % of the end", curve.inputReaching (0.9 * c.end), c.ninetyAt, 1e-3);
+            expectWithin ("input reaching 90 % of the end", curve.inputReaching (0.9 * c.end), c.ninetyAt,
+                          1e-3);
         }
     }
 }
@@ -274,7 +310,7 @@ TEST (DiodeGrids, BasisIsOrthonormalPlanesOddMeansAsGiven)
             {
                 double dot = 0.0;
                 for (int r = 0; r < 8; ++r)
-                    dot += (double) grid.basis[8 * a + r] * (double) grid.basis[8 * b + r];
+                    dot += (double)grid.basis[8 * a + r] * (double)grid.basis[8 * b + r];
                 basisError = std::fmax (basisError, std::fabs (dot - (a == b ? 1.0 : 0.0)));
             }
         expectWithin ("basis orthonormality", basisError, 0.0, 1e-6);
@@ -297,7 +333,7 @@ TEST (DiodeGrids, BasisIsOrthonormalPlanesOddMeansAsGiven)
 
         for (int r = 0; r < 8; ++r)
         {
-            expectExact ("mean " + std::to_string (r), grid.mean[r], c.mean[(size_t) r]);
+            expectExact ("mean " + std::to_string (r), grid.mean[r], c.mean[(size_t)r]);
             EXPECT_LT (std::fabs (grid.mean[r]), 1e-16f);
         }
     }
@@ -321,7 +357,7 @@ TEST (DiodeGrids, MeetTheirOneStepValuesAt44kAnd384k)
     }
 }
 
-TEST (DiodeGrids, ConstantInputsSettleWhereGivesBack)
+TEST (DiodeGrids, ConstantInputsSettleOnTheirFixedPoints)
 {
     for (const auto& c : gridCases())
     {

@@ -44,7 +44,8 @@ double MemoryClipper::settled (double x) const
     return solveDiodeNode (1.0 + seriesOhms / loadOhms, 2.0 * seriesOhms * saturationAmps, thermalVolts, x);
 }
 
-const double diodeTableRates[8] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+const double diodeTableRates[8] = {44100.0,  48000.0,  88200.0,  96000.0,
+                                   176400.0, 192000.0, 352800.0, 384000.0};
 
 namespace
 {
@@ -64,8 +65,8 @@ StaticClipper ratClipper()
 {
     const double seriesOhms = 1000.0;
     const double thermalVolts = 0.025;
-    const double end = (double) 0.552409291267395f;
-    return { seriesOhms, saturationThrough (curveEnd, end, seriesOhms, thermalVolts), thermalVolts };
+    const double end = (double)0.552409291267395f;
+    return {seriesOhms, saturationThrough (curveEnd, end, seriesOhms, thermalVolts), thermalVolts};
 }
 
 // Distortion3: 10 kOhm into a silicon pair, n Vt = 24.955 mV, fitted to the knee (the inputs
@@ -74,8 +75,8 @@ StaticClipper distortion3Clipper()
 {
     const double seriesOhms = 10000.0;
     const double thermalVolts = 0.024955;
-    const double end = (double) 0.5139625072479248f;
-    return { seriesOhms, saturationThrough (curveEnd, end, seriesOhms, thermalVolts), thermalVolts };
+    const double end = (double)0.5139625072479248f;
+    return {seriesOhms, saturationThrough (curveEnd, end, seriesOhms, thermalVolts), thermalVolts};
 }
 
 // CrunchBox: 1 kOhm into a pair of red LEDs. A real LED pair (n Vt about 50 mV) bends over
@@ -87,15 +88,16 @@ StaticClipper distortion3Clipper()
 StaticClipper crunchBoxClipper()
 {
     const double seriesOhms = 1000.0;
-    const double end = (double) 1.6951578855514526f;
+    const double end = (double)1.6951578855514526f;
     const double kneeInput = 1820.0 * (9.0 / 8192.0);
-    const double kneeOutput = (double) 1.6435508728027344f;
+    const double kneeOutput = (double)1.6435508728027344f;
 
     // Is through the end point, as a function of n Vt, must also pass through the knee point;
     // the mismatch of the two rises with n Vt, so bisect on it.
-    auto mismatch = [&] (double thermalVolts) {
-        return std::log (saturationThrough (curveEnd, end, seriesOhms, thermalVolts))
-               - std::log (saturationThrough (kneeInput, kneeOutput, seriesOhms, thermalVolts));
+    auto mismatch = [&] (double thermalVolts)
+    {
+        return std::log (saturationThrough (curveEnd, end, seriesOhms, thermalVolts)) -
+               std::log (saturationThrough (kneeInput, kneeOutput, seriesOhms, thermalVolts));
     };
     double low = 0.020, high = 0.030;
     for (int i = 0; i < 200 && low < high; ++i)
@@ -106,7 +108,7 @@ StaticClipper crunchBoxClipper()
         (mismatch (middle) > 0.0 ? high : low) = middle;
     }
     const double thermalVolts = 0.5 * (low + high);
-    return { seriesOhms, saturationThrough (curveEnd, end, seriesOhms, thermalVolts), thermalVolts };
+    return {seriesOhms, saturationThrough (curveEnd, end, seriesOhms, thermalVolts), thermalVolts};
 }
 
 // SuperLead: 10 kOhm into 10 nF in parallel with a silicon pair and a 1.65 MOhm load. The
@@ -115,36 +117,36 @@ StaticClipper crunchBoxClipper()
 // at (RC = 99.85 us).
 MemoryClipper superLeadClipper()
 {
-    return { 10000.0, 9.9853778e-9, 1.6507598e6, 1.1848664e-12, 0.025067436 };
+    return {10000.0, 9.9853778e-9, 1.6507598e6, 1.1848664e-12, 0.025067436};
 }
 
 // DS1: 2.2 kOhm into 10 nF in parallel with a silicon pair and a 68 kOhm load, fitted the
 // same way (RC = 22.03 us).
 MemoryClipper ds1Clipper()
 {
-    return { 2200.0, 1.00139614e-8, 67853.6, 9.197036e-14, 0.022394283 };
+    return {2200.0, 1.00139614e-8, 67853.6, 9.197036e-14, 0.022394283};
 }
 
 std::vector<float> sampleCurve (const StaticClipper& clipper, int entries, float centre)
 {
-    std::vector<float> table ((size_t) entries);
+    std::vector<float> table ((size_t)entries);
     const int middle = entries / 2;
-    const double spacing = 2.0 * curveEnd / (double) (entries - 1);
+    const double spacing = 2.0 * curveEnd / (double)(entries - 1);
     for (int i = middle + 1; i < entries; ++i)
     {
-        const float y = (float) clipper.output ((double) (i - middle) * spacing);
-        table[(size_t) i] = y;
-        table[(size_t) (entries - 1 - i)] = -y;
+        const float y = (float)clipper.output ((double)(i - middle) * spacing);
+        table[(size_t)i] = y;
+        table[(size_t)(entries - 1 - i)] = -y;
     }
-    table[(size_t) middle] = centre;
+    table[(size_t)middle] = centre;
     return table;
 }
 
 std::vector<double> sampleGrid (const MemoryClipper& clipper, double rate, int nx, int ny)
 {
-    std::vector<double> grid ((size_t) nx * (size_t) ny);
-    const double dx = 2.0 * curveEnd / (double) (nx - 1);
-    const double dy = 2.0 / (double) (ny - 1);
+    std::vector<double> grid ((size_t)nx * (size_t)ny);
+    const double dx = 2.0 * curveEnd / (double)(nx - 1);
+    const double dy = 2.0 / (double)(ny - 1);
     const int cx = nx / 2, cy = ny / 2;
     // The upper half (and the centre row up to the centre) is solved; the rest mirrors it.
     for (int i = cx; i < nx; ++i)
@@ -154,9 +156,9 @@ std::vector<double> sampleGrid (const MemoryClipper& clipper, double rate, int n
                 continue;
             const double g = (i == cx && j == cy)
                                  ? 0.0
-                                 : clipper.step ((double) (i - cx) * dx, (double) (j - cy) * dy, rate);
-            grid[(size_t) i * (size_t) ny + (size_t) j] = g;
-            grid[(size_t) (nx - 1 - i) * (size_t) ny + (size_t) (ny - 1 - j)] = -g;
+                                 : clipper.step ((double)(i - cx) * dx, (double)(j - cy) * dy, rate);
+            grid[(size_t)i * (size_t)ny + (size_t)j] = g;
+            grid[(size_t)(nx - 1 - i) * (size_t)ny + (size_t)(ny - 1 - j)] = -g;
         }
     return grid;
 }

@@ -31,11 +31,11 @@ struct StaticClipper
 // A constant input therefore settles exactly on the static curve of the same network.
 struct MemoryClipper
 {
-    double seriesOhms;     // R
+    double seriesOhms;      // R
     double capacitorFarads; // C
-    double loadOhms;       // RL
-    double saturationAmps; // Is of one diode
-    double thermalVolts;   // n Vt of one diode
+    double loadOhms;        // RL
+    double saturationAmps;  // Is of one diode
+    double thermalVolts;    // n Vt of one diode
 
     // y1 for input x and previous output y0 at the given rate.
     double step (double x, double y0, double rate) const;

@@ -32,7 +32,8 @@ void jacobiEigen (Matrix& a, Matrix& v)
                 if (a[p][q] == 0.0)
                     continue;
                 const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs (theta) + std::sqrt (theta * theta + 1.0));
+                const double t =
+                    (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs (theta) + std::sqrt (theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt (t * t + 1.0);
                 const double s = t * c;
                 for (int k = 0; k < rates; ++k)
@@ -62,22 +63,22 @@ RatePca compressRates (const std::vector<std::vector<double>>& grids)
 {
     const size_t size = grids[0].size();
 
-    Matrix gram {};
+    Matrix gram{};
     for (int r = 0; r < rates; ++r)
         for (int s = r; s < rates; ++s)
         {
             double sum = 0.0;
             for (size_t p = 0; p < size; ++p)
-                sum += grids[(size_t) r][p] * grids[(size_t) s][p];
+                sum += grids[(size_t)r][p] * grids[(size_t)s][p];
             gram[r][s] = gram[s][r] = sum;
         }
 
-    Matrix vectors {};
+    Matrix vectors{};
     jacobiEigen (gram, vectors);
 
-    std::array<int, rates> order {};
+    std::array<int, rates> order{};
     for (int i = 0; i < rates; ++i)
-        order[(size_t) i] = i;
+        order[(size_t)i] = i;
     std::sort (order.begin(), order.end(), [&] (int x, int y) { return gram[x][x] > gram[y][y]; });
 
     RatePca result;
@@ -85,23 +86,23 @@ RatePca compressRates (const std::vector<std::vector<double>>& grids)
     result.planes.resize (components * size);
     for (int k = 0; k < components; ++k)
     {
-        std::array<double, rates> w {};
+        std::array<double, rates> w{};
         double sum = 0.0;
         for (int r = 0; r < rates; ++r)
-            sum += (w[(size_t) r] = vectors[r][order[(size_t) k]]);
+            sum += (w[(size_t)r] = vectors[r][order[(size_t)k]]);
         // An eigenvector's sign is arbitrary; fix it so the output does not depend on rotation order.
         if (sum < 0.0)
             for (auto& x : w)
                 x = -x;
 
         for (int r = 0; r < rates; ++r)
-            result.basis[(size_t) (k * rates + r)] = (float) w[(size_t) r];
+            result.basis[(size_t)(k * rates + r)] = (float)w[(size_t)r];
         for (size_t p = 0; p < size; ++p)
         {
             double v = 0.0;
             for (int r = 0; r < rates; ++r)
-                v += w[(size_t) r] * grids[(size_t) r][p];
-            result.planes[(size_t) k * size + p] = (float) v;
+                v += w[(size_t)r] * grids[(size_t)r][p];
+            result.planes[(size_t)k * size + p] = (float)v;
         }
     }
     return result;

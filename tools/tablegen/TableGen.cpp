@@ -32,8 +32,8 @@ bool writeMemoryTables (const std::string& directory, const std::string& name, c
     for (double rate : diodeTableRates)
         grids.push_back (sampleGrid (clipper, rate, gridPoints, gridPoints));
     const RatePca pca = compressRates (grids);
-    return writeFloats (directory + "/" + name + "_planes.f32", pca.planes)
-           && writeFloats (directory + "/" + name + "_basis.f32", pca.basis);
+    return writeFloats (directory + "/" + name + "_planes.f32", pca.planes) &&
+           writeFloats (directory + "/" + name + "_basis.f32", pca.basis);
 }
 } // namespace
 
@@ -47,12 +47,13 @@ int main (int argc, char** argv)
     }
     const std::string directory = argv[1];
 
-    const bool ok = writeFloats (directory + "/rat.f32", sampleCurve (ratClipper(), curveEntries, -0.0f))
-                    && writeFloats (directory + "/distortion3.f32",
-                                    sampleCurve (distortion3Clipper(), curveEntries, 0.0f))
-                    && writeFloats (directory + "/crunchbox.f32", sampleCurve (crunchBoxClipper(), curveEntries, 0.0f))
-                    && writeMemoryTables (directory, "superlead", superLeadClipper())
-                    && writeMemoryTables (directory, "ds1", ds1Clipper());
+    const bool ok =
+        writeFloats (directory + "/rat.f32", sampleCurve (ratClipper(), curveEntries, -0.0f)) &&
+        writeFloats (directory + "/distortion3.f32",
+                     sampleCurve (distortion3Clipper(), curveEntries, 0.0f)) &&
+        writeFloats (directory + "/crunchbox.f32", sampleCurve (crunchBoxClipper(), curveEntries, 0.0f)) &&
+        writeMemoryTables (directory, "superlead", superLeadClipper()) &&
+        writeMemoryTables (directory, "ds1", ds1Clipper());
     if (!ok)
     {
         std::fprintf (stderr, "%s: cannot write the tables to %s\n", argv[0], directory.c_str());
