@@ -91,6 +91,8 @@ public:
     int getActiveModelIndex() const noexcept { return activeModel_.load (std::memory_order_relaxed); }
     int getSelectedModelIndex() const noexcept { return pendingModel_.load (std::memory_order_relaxed); }
     bool isModelCrossfading() const noexcept { return isCrossfading_; }
+    float getCrossfadeGain() const noexcept { return crossfadeGain_; }
+    float getBypassGain() const noexcept { return bypassGain_; }
     int getRampLength() const noexcept { return rampLength_; }
     bool isPrepared() const noexcept { return isPrepared_.load (std::memory_order_acquire); }
     bool areModelsInSync() const noexcept { return modelsInSync_.load (std::memory_order_relaxed); }

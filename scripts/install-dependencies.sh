@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building and testing the plug-in needs from Debian's packages.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkgconf juce-modules-source libxcursor-dev
+          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

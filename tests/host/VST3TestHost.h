@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built TarquelVR5812.vst3 bundle through JUCE's VST3 hosting.
+namespace VST3TestHost
+{
+juce::File bundle();
+
+// A fresh instance of the plug-in, prepared for the given rate and block size with the
+// given layout, or a test failure when it cannot be loaded.
+std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 44100.0, int blockSize = 512,
+                                                 const juce::AudioChannelSet& input = juce::AudioChannelSet::stereo(),
+                                                 const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo());
+
+// Processes one block in place.
+void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer);
+
+// Index of the parameter the host sees with this name, or -1.
+int parameterIndex (juce::AudioPluginInstance& plugin, const juce::String& name);
+} // namespace VST3TestHost

@@ -1,0 +1,81 @@
+#include "processor/TarquelVR5812AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+// The audio thread processes while other threads do what hosts and the editor do: automate
+// every parameter, switch types and oversampling, change programs. Run under
+// ThreadSanitizer it proves the hand-overs; in a plain build it checks the output stays finite.
+TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
+{
+    TarquelVR5812AudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 256);
+    processor.prepareToPlay (44100.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
+
+    // Writers keep going until the audio thread has run enough blocks to overlap them.
+    const auto writersGoOn = [&] (int step) { return step < 2000 || blocks.load() < 2000; };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        float phase = 0.0f;
+        while (running.load())
+        {
+            for (int i = 0; i < 256; ++i, phase += 0.05f)
+            {
+                buffer.setSample (0, i, 0.5f * std::sin (phase));
+                buffer.setSample (1, i, 0.5f * std::cos (phase));
+            }
+
+            // The host wrappers call processBlock inside the callback lock.
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        finite = false;
+            ++blocks;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random random (1);
+        for (int step = 0; writersGoOn (step); ++step)
+            processor.getParameterObject (random.nextInt (8))->setValueNotifyingHost (random.nextFloat());
+    });
+
+    std::thread editor ([&]
+    {
+        juce::Random random (2);
+        for (int step = 0; writersGoOn (step); ++step)
+        {
+            processor.getParameterObject (TarquelVR5812AudioProcessor::distortionTypeIndex)
+                ->setValueNotifyingHost ((float) random.nextInt (5) / 4.0f);
+            processor.getParameterObject (TarquelVR5812AudioProcessor::oversamplingIndex)
+                ->setValueNotifyingHost ((float) random.nextInt (4) / 3.0f);
+            if (step % 10 == 0)
+                processor.setCurrentProgram (random.nextInt (12));
+            processor.getCurrentPresetName();
+            processor.programChanged_ = false;
+            processor.valuesChanged_ = false;
+            juce::ignoreUnused (processor.getActiveModelIndex());
+        }
+    });
+
+    automation.join();
+    editor.join();
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+}
