@@ -112,16 +112,17 @@ StaticClipper crunchBoxClipper()
 }
 
 // SuperLead: 10 kOhm into 10 nF in parallel with a silicon pair and a 1.65 MOhm load. The
-// values are a least-maximum-error fit, under the backward Euler step, to the pedal's
-// measured one-step responses at 44.1 and 384 kHz and to the levels that steady inputs settle
-// at (RC = 99.85 us).
+// values are a least-maximum-error fit, under the backward Euler step, to the target one-step
+// responses at 44.1 and 384 kHz and to the levels that steady inputs settle at (RC = 99.85 us).
+// No single parameter set meets every target exactly: the fit spreads the miss evenly, at
+// most 2.6e-3.
 MemoryClipper superLeadClipper()
 {
     return {10000.0, 9.9853778e-9, 1.6507598e6, 1.1848664e-12, 0.025067436};
 }
 
 // DS1: 2.2 kOhm into 10 nF in parallel with a silicon pair and a 68 kOhm load, fitted the
-// same way (RC = 22.03 us).
+// same way (RC = 22.03 us; largest miss 2.9e-3).
 MemoryClipper ds1Clipper()
 {
     return {2200.0, 1.00139614e-8, 67853.6, 9.197036e-14, 0.022394283};

@@ -12,7 +12,7 @@
 // Memoryless network: KCL at the node, (x - y) / R = 2 Is sinh (y / (n Vt)), that is
 //     x = y + 2 R Is sinh (y / (n Vt)).
 // The curve y (x) is odd, rises strictly with slope 1 / (1 + 2 R Is / (n Vt)) at the origin
-// (1 within 1e-7 for every set below) and grows only logarithmically once the diodes conduct.
+// (1 within 4e-7 for every set below) and grows only logarithmically once the diodes conduct.
 struct StaticClipper
 {
     double seriesOhms;     // R
