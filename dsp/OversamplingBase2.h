@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dsp/OversamplingFilter.h"
+
+#include <atomic>
+
+// The oversampler of a clipping stage: the requested and the active factor index, the cap of
+// the factor by the base rate, and the interpolation and decimation filters of both channels.
+// The clipping stage drives the filter steps one sub-sample at a time around its nonlinearity.
+class OversamplingBase2
+{
+public:
+    OversamplingBase2() = default;
+    virtual ~OversamplingBase2() = default;
+
+    OversamplingBase2 (const OversamplingBase2&) = delete;
+    OversamplingBase2& operator= (const OversamplingBase2&) = delete;
+
+    virtual void reset() { clearHistories(); }
+    virtual void clearState() { clearHistories(); }
+    virtual void initialise() {}
+
+    // May run on the parameter thread while audio runs: only the request is stored, and it
+    // takes effect at the next updateRate / updateFilters.
+    virtual void setFactorIndex (int index) { requestedIndex_.store (index, std::memory_order_relaxed); }
+
+    // Lowers the request to what the base rate allows. The lowered value is kept, so a later
+    // return to a low rate needs a new request to go back up.
+    virtual void updateRate();
+
+    // Loads the coefficients of the request, makes it active and starts from silence.
+    virtual void updateFilters();
+
+    void setBaseRate (float rate) { baseRate_ = rate; }
+    float getBaseRate() const { return baseRate_; }
+    int getRequestedIndex() const { return requestedIndex_.load (std::memory_order_relaxed); }
+    int getActiveIndex() const { return activeIndex_; }
+    bool isEnabled() const { return enabled_; }
+
+    // Zeroes the eight histories without going through a virtual that a stage may override.
+    void clearHistories();
+
+    // The stereo steps filter whether or not the block is enabled (the caller tests the flag);
+    // the mono steps leave the sample alone while it is disabled.
+    void interpolateStereo (double& left, double& right)
+    {
+        oversampling::filterStep (left, b_, a_, interpolationLeft_);
+        oversampling::filterStep (right, b_, a_, interpolationRight_);
+    }
+
+    void interpolateMono (double& sample)
+    {
+        if (enabled_)
+            oversampling::filterStep (sample, b_, a_, interpolationLeft_);
+    }
+
+    void decimateStereo (double& left, double& right)
+    {
+        oversampling::filterStep (left, b_, a_, decimationLeft_);
+        oversampling::filterStep (right, b_, a_, decimationRight_);
+    }
+
+    void decimateMono (double& sample)
+    {
+        if (enabled_)
+            oversampling::filterStep (sample, b_, a_, decimationLeft_);
+    }
+
+private:
+    std::atomic<int> requestedIndex_{0};
+    int activeIndex_ = 0;
+    bool enabled_ = false;
+    float baseRate_ = 44100.0f;
+    double b_[oversampling::numCoefficients]{};
+    double a_[oversampling::numCoefficients]{};
+    oversampling::History interpolationLeft_;
+    oversampling::History decimationLeft_;
+    oversampling::History interpolationRight_;
+    oversampling::History decimationRight_;
+};
