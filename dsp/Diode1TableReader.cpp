@@ -12,7 +12,7 @@ Diode1TableReader::Diode1TableReader()
 
 void Diode1TableReader::setRange (float minimum, float maximum, int entries)
 {
-    jassert (entries >= 4 && maximum > minimum);
+    jassert (entries >= 2 && maximum > minimum);
     numEntries_ = entries;
     lastIndex_ = entries - 1;
     inputMinimum_ = minimum;

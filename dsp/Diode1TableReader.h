@@ -22,7 +22,7 @@ public:
     }
     void processSampleMono (double& sample) override { lookup (sample); }
 
-    // Geometry of the table: entries evenly spaced from minimum to maximum (at least 4 entries).
+    // Geometry of the table: entries evenly spaced from minimum to maximum (at least 2 entries).
     void setRange (float minimum, float maximum, int entries);
     void setTable (const float* table) { table_ = table; }
     void setFactorIndex (int index) { factorIndex_.store (index, std::memory_order_relaxed); }

@@ -4,23 +4,20 @@
 
 void OversamplingAlignment::clearState()
 {
-    interpolationLeft_ = {};
-    decimationLeft_ = {};
-    interpolationRight_ = {};
-    decimationRight_ = {};
+    filters_.clearHistories();
 }
 
 void OversamplingAlignment::initialise()
 {
-    std::fill (std::begin (b_), std::end (b_), 0.0);
-    std::fill (std::begin (a_), std::end (a_), 0.0);
+    std::fill (std::begin (filters_.b), std::end (filters_.b), 0.0);
+    std::fill (std::begin (filters_.a), std::end (filters_.a), 0.0);
 }
 
 void OversamplingAlignment::update()
 {
     activeIndex_ =
         oversampling::capFactorIndex (requestedIndex_.load (std::memory_order_relaxed), sampleRate_);
-    oversampling::loadCoefficients (activeIndex_, b_, a_);
+    oversampling::loadCoefficients (activeIndex_, filters_.b, filters_.a);
 }
 
 // Zero-stuff each sample to N sub-samples with gain N (making up for the N - 1 zeros), filter
@@ -48,14 +45,14 @@ void OversamplingAlignment::processStereo (float* left, float* right, int numSam
 
         for (int j = 0; j < n; ++j)
         {
-            oversampling::filterStep (subLeft[j], b_, a_, interpolationLeft_);
-            oversampling::filterStep (subRight[j], b_, a_, interpolationRight_);
+            oversampling::filterStep (subLeft[j], filters_.b, filters_.a, filters_.interpolationLeft);
+            oversampling::filterStep (subRight[j], filters_.b, filters_.a, filters_.interpolationRight);
         }
 
         for (int j = 0; j < n; ++j)
         {
-            oversampling::filterStep (subLeft[j], b_, a_, decimationLeft_);
-            oversampling::filterStep (subRight[j], b_, a_, decimationRight_);
+            oversampling::filterStep (subLeft[j], filters_.b, filters_.a, filters_.decimationLeft);
+            oversampling::filterStep (subRight[j], filters_.b, filters_.a, filters_.decimationRight);
         }
 
         left[i] = (float)subLeft[0];
@@ -79,10 +76,10 @@ void OversamplingAlignment::processMono (float* samples, int numSamples)
             sub[j] = 0.0;
 
         for (int j = 0; j < n; ++j)
-            oversampling::filterStep (sub[j], b_, a_, interpolationLeft_);
+            oversampling::filterStep (sub[j], filters_.b, filters_.a, filters_.interpolationLeft);
 
         for (int j = 0; j < n; ++j)
-            oversampling::filterStep (sub[j], b_, a_, decimationLeft_);
+            oversampling::filterStep (sub[j], filters_.b, filters_.a, filters_.decimationLeft);
 
         samples[i] = (float)sub[0];
     }

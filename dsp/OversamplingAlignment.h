@@ -30,10 +30,5 @@ public:
 private:
     std::atomic<int> requestedIndex_{0};
     int activeIndex_ = 0;
-    double b_[oversampling::numCoefficients]{};
-    double a_[oversampling::numCoefficients]{};
-    oversampling::History interpolationLeft_;
-    oversampling::History decimationLeft_;
-    oversampling::History interpolationRight_;
-    oversampling::History decimationRight_;
+    oversampling::FilterBank filters_;
 };

@@ -14,16 +14,8 @@ void OversamplingBase2::updateRate()
 void OversamplingBase2::updateFilters()
 {
     const int index = requestedIndex_.load (std::memory_order_relaxed);
-    oversampling::loadCoefficients (index, b_, a_);
+    oversampling::loadCoefficients (index, filters_.b, filters_.a);
     activeIndex_ = index;
     enabled_ = index != 0;
     clearHistories();
-}
-
-void OversamplingBase2::clearHistories()
-{
-    interpolationLeft_ = {};
-    decimationLeft_ = {};
-    interpolationRight_ = {};
-    decimationRight_ = {};
 }

@@ -38,32 +38,32 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // Zeroes the eight histories without going through a virtual that a stage may override.
-    void clearHistories();
+    void clearHistories() { filters_.clearHistories(); }
 
     // The stereo steps filter whether or not the block is enabled (the caller tests the flag);
     // the mono steps leave the sample alone while it is disabled.
     void interpolateStereo (double& left, double& right)
     {
-        oversampling::filterStep (left, b_, a_, interpolationLeft_);
-        oversampling::filterStep (right, b_, a_, interpolationRight_);
+        oversampling::filterStep (left, filters_.b, filters_.a, filters_.interpolationLeft);
+        oversampling::filterStep (right, filters_.b, filters_.a, filters_.interpolationRight);
     }
 
     void interpolateMono (double& sample)
     {
         if (enabled_)
-            oversampling::filterStep (sample, b_, a_, interpolationLeft_);
+            oversampling::filterStep (sample, filters_.b, filters_.a, filters_.interpolationLeft);
     }
 
     void decimateStereo (double& left, double& right)
     {
-        oversampling::filterStep (left, b_, a_, decimationLeft_);
-        oversampling::filterStep (right, b_, a_, decimationRight_);
+        oversampling::filterStep (left, filters_.b, filters_.a, filters_.decimationLeft);
+        oversampling::filterStep (right, filters_.b, filters_.a, filters_.decimationRight);
     }
 
     void decimateMono (double& sample)
     {
         if (enabled_)
-            oversampling::filterStep (sample, b_, a_, decimationLeft_);
+            oversampling::filterStep (sample, filters_.b, filters_.a, filters_.decimationLeft);
     }
 
 private:
@@ -71,10 +71,5 @@ private:
     int activeIndex_ = 0;
     bool enabled_ = false;
     float baseRate_ = 44100.0f;
-    double b_[oversampling::numCoefficients]{};
-    double a_[oversampling::numCoefficients]{};
-    oversampling::History interpolationLeft_;
-    oversampling::History decimationLeft_;
-    oversampling::History interpolationRight_;
-    oversampling::History decimationRight_;
+    oversampling::FilterBank filters_;
 };

@@ -20,6 +20,26 @@ struct History
 // Loads the set of factor index 1 (2x), 2 (4x) or 3 (8x); any other index loads zeros.
 void loadCoefficients (int factorIndex, double* b, double* a) noexcept;
 
+// The coefficients and the four filter memories of a stereo oversampler: interpolation and
+// decimation, left and right.
+struct FilterBank
+{
+    double b[numCoefficients]{};
+    double a[numCoefficients]{};
+    History interpolationLeft;
+    History decimationLeft;
+    History interpolationRight;
+    History decimationRight;
+
+    void clearHistories() noexcept
+    {
+        interpolationLeft = {};
+        decimationLeft = {};
+        interpolationRight = {};
+        decimationRight = {};
+    }
+};
+
 // The highest factor index the base rate allows for a requested index.
 inline int capFactorIndex (int requestedIndex, float rate) noexcept
 {
@@ -30,12 +50,6 @@ inline int capFactorIndex (int requestedIndex, float rate) noexcept
     if (rate >= 272400.0f)
         return requestedIndex > 0 ? 0 : requestedIndex;
     return requestedIndex;
-}
-
-// Sub-samples per base-rate sample of an active factor index with a frame (1, 2 or 3), else 1.
-inline int numSubSamples (int factorIndex) noexcept
-{
-    return factorIndex >= 1 && factorIndex <= maxFactorIndex ? 1 << factorIndex : 1;
 }
 
 // One step of the direct-form filter on one sub-sample, in place. The numerator is symmetric,
