@@ -328,35 +328,16 @@ void ModelFrame::reloadWhileSilent() noexcept
 //==============================================================================
 void ModelFrame::processStereo (float* left, float* right, int numSamples)
 {
-    takeRequests();
-
-    const int state = fadeState_.load (std::memory_order_relaxed);
-    if (state == Silent)
-    {
-        silenced_.store (true, std::memory_order_release);
-        std::fill_n (left, numSamples, 0.0f);
-        std::fill_n (right, numSamples, 0.0f);
-        return;
-    }
-
-    if (numSamples > blockSize_)
-    {
-        blockSize_ = numSamples;
-        allocateBuffers (numSamples, true);
-    }
-
-    switch (state)
-    {
-        case Active: processChainStereo (left, right, numSamples); break;
-        case FadingIn:
-        case FadingInFromSilence: processFading<2> (left, right, numSamples, true); break;
-        case FadingOut:
-        case FadingOutToSilence: processFading<2> (left, right, numSamples, false); break;
-        default: break;
-    }
+    processBlock<2> (left, right, numSamples);
 }
 
 void ModelFrame::processMono (float* samples, int numSamples)
+{
+    processBlock<1> (samples, nullptr, numSamples);
+}
+
+template <int Channels>
+void ModelFrame::processBlock (float* left, float* right, int numSamples)
 {
     takeRequests();
 
@@ -364,7 +345,9 @@ void ModelFrame::processMono (float* samples, int numSamples)
     if (state == Silent)
     {
         silenced_.store (true, std::memory_order_release);
-        std::fill_n (samples, numSamples, 0.0f);
+        std::fill_n (left, numSamples, 0.0f);
+        if (Channels == 2)
+            std::fill_n (right, numSamples, 0.0f);
         return;
     }
 
@@ -376,11 +359,11 @@ void ModelFrame::processMono (float* samples, int numSamples)
 
     switch (state)
     {
-        case Active: processChainMono (samples, numSamples); break;
+        case Active: processChain<Channels> (left, right, numSamples); break;
         case FadingIn:
-        case FadingInFromSilence: processFading<1> (samples, nullptr, numSamples, true); break;
+        case FadingInFromSilence: processFading<Channels> (left, right, numSamples, true); break;
         case FadingOut:
-        case FadingOutToSilence: processFading<1> (samples, nullptr, numSamples, false); break;
+        case FadingOutToSilence: processFading<Channels> (left, right, numSamples, false); break;
         default: break;
     }
 }
@@ -409,10 +392,7 @@ void ModelFrame::processFading (float* left, float* right, int numSamples, bool 
             std::fill_n (fadeR, numSamples, 0.0f);
     }
 
-    if (Channels == 2)
-        processChainStereo (left, right, numSamples);
-    else
-        processChainMono (left, numSamples);
+    processChain<Channels> (left, right, numSamples);
 
     float wet = wetGain_.load (std::memory_order_relaxed);
     float fade = fadeGain_.load (std::memory_order_relaxed);
@@ -463,37 +443,46 @@ void ModelFrame::processFading (float* left, float* right, int numSamples, bool 
 //==============================================================================
 void ModelFrame::processChainStereo (float* left, float* right, int numSamples)
 {
+    processChain<2> (left, right, numSamples);
+}
+
+void ModelFrame::processChainMono (float* samples, int numSamples)
+{
+    processChain<1> (samples, nullptr, numSamples);
+}
+
+// The dry copy is taken before the input gain and delayed like the oversampled wet path.
+template <int Channels>
+void ModelFrame::processChain (float* left, float* right, int numSamples)
+{
     if (! chainReady())
         return;
 
     float* dryL = dryCopyL_.get();
     float* dryR = dryCopyR_.get();
     std::copy_n (left, numSamples, dryL);
-    std::copy_n (right, numSamples, dryR);
-    dryAlignment_.processStereo (dryL, dryR, numSamples);
+    if (Channels == 2)
+    {
+        std::copy_n (right, numSamples, dryR);
+        dryAlignment_.processStereo (dryL, dryR, numSamples);
+        inputVolume_.processStereo (left, right, numSamples);
+    }
+    else
+    {
+        dryAlignment_.processMono (dryL, numSamples);
+        inputVolume_.processMono (left, numSamples);
+    }
 
-    inputVolume_.processStereo (left, right, numSamples);
     meterBlock (left, right, numSamples);
-    processStagesStereo (left, right, numSamples);
+
+    if (Channels == 2)
+        processStagesStereo (left, right, numSamples);
+    else
+        processStagesMono (left, numSamples);
 
     mixDry (left, dryL, numSamples);
-    mixDry (right, dryR, numSamples);
-}
-
-void ModelFrame::processChainMono (float* samples, int numSamples)
-{
-    if (! chainReady())
-        return;
-
-    float* dry = dryCopyL_.get();
-    std::copy_n (samples, numSamples, dry);
-    dryAlignment_.processMono (dry, numSamples);
-
-    inputVolume_.processMono (samples, numSamples);
-    meterBlock (samples, nullptr, numSamples);
-    processStagesMono (samples, numSamples);
-
-    mixDry (samples, dry, numSamples);
+    if (Channels == 2)
+        mixDry (right, dryR, numSamples);
 }
 
 // Envelope of the gained input, 0 to 1, with a 0.2 s decay; the clip light holds for five

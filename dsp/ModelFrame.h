@@ -137,6 +137,10 @@ private:
     void meterBlock (const float* left, const float* right, int numSamples) noexcept;
     void mixDry (float* samples, const float* dry, int numSamples) const noexcept;
     template <int Channels>
+    void processBlock (float* left, float* right, int numSamples);
+    template <int Channels>
+    void processChain (float* left, float* right, int numSamples);
+    template <int Channels>
     void processFading (float* left, float* right, int numSamples, bool fadeIn);
 
     std::atomic<bool> silenced_ { false };

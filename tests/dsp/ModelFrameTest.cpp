@@ -339,3 +339,38 @@ TEST_F (OversamplingSwitch, ARequestFromAnotherThreadCompletesOnTheTimer)
     EXPECT_EQ (model.getFadeState(), ModelFrame::Active);
     EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 3);
 }
+
+TEST_F (OversamplingSwitch, ParameterChangesFromAnotherThreadWhileAudioRuns)
+{
+    std::atomic<bool> running { true };
+    std::thread automation ([&] {
+        for (int i = 0; running.load(); ++i)
+        {
+            const float v = (float) (i % 7) / 6.0f;
+            for (int index : { 1, 2, 3, 4, 5 })
+            {
+                model.setParameter (index, v);
+                model.updateParameter (index);
+            }
+            if (i % 50 == 0)
+            {
+                model.setParameter (6, (float) (i / 50 % 4) / 3.0f);
+                model.updateParameter (6);
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    for (int b = 0; b < 200; ++b)
+    {
+        auto left = sine (256);
+        auto right = sine (256, 0.5f, 1.0f);
+        model.processStereo (left.data(), right.data(), 256);
+        for (float v : left)
+            ASSERT_TRUE (std::isfinite (v));
+        if (b % 10 == 0)
+            waitForTicks (5);
+    }
+    running = false;
+    automation.join();
+}
