@@ -130,3 +130,153 @@ TEST (HostedPlugin, StateRoundTripsBetweenInstances)
     for (int p = 0; p < 12; ++p)
         EXPECT_EQ (first->getProgramName (p), second->getProgramName (p));
 }
+
+namespace
+{
+juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, const char* name)
+{
+    return plugin.getParameters()[VST3TestHost::parameterIndex (plugin, name)];
+}
+
+// Stereo 220 Hz sine blocks with a running phase.
+struct SineSource
+{
+    double rate;
+    long long position = 0;
+
+    juce::AudioBuffer<float> next (int n)
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int i = 0; i < n; ++i, ++position)
+        {
+            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) position / rate));
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+        return buffer;
+    }
+};
+
+// Amplitude of the k-th harmonic of 220 Hz in the left channel.
+double harmonic (const juce::AudioBuffer<float>& buffer, long long start, double rate, int k)
+{
+    double s = 0.0, c = 0.0;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double w = juce::MathConstants<double>::twoPi * 220.0 * k * (double) (start + i) / rate;
+        s += buffer.getSample (0, i) * std::sin (w);
+        c += buffer.getSample (0, i) * std::cos (w);
+    }
+    return 2.0 * std::sqrt (s * s + c * c) / buffer.getNumSamples();
+}
+} // namespace
+
+TEST (HostedPlugin, ProDistortsASineBoundedAtEveryRateAndFactor)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (int factor = 0; factor < 4; ++factor)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, factor index " + juce::String (factor));
+            auto plugin = VST3TestHost::load (rate, 512);
+            ASSERT_NE (plugin, nullptr);
+            SineSource source { rate };
+
+            // The factor first, then the type: the model switched in takes the factor at once.
+            parameter (*plugin, "oversampling")->setValueNotifyingHost ((float) factor / 3.0f);
+            auto buffer = source.next (512);
+            VST3TestHost::process (*plugin, buffer);
+            parameter (*plugin, "distortionType")->setValueNotifyingHost (1.0f);
+
+            // Past the model crossfade and the level fade-in.
+            const int settle = (int) (rate * 0.6 / 512.0);
+            for (int b = 0; b < settle; ++b)
+            {
+                buffer = source.next (512);
+                VST3TestHost::process (*plugin, buffer);
+            }
+
+            const int n = (int) rate / 10;
+            const long long start = source.position;
+            juce::AudioBuffer<float> measured (2, n);
+            for (int offset = 0; offset < n; offset += 512)
+            {
+                const int len = std::min (512, n - offset);
+                buffer = source.next (len);
+                VST3TestHost::process (*plugin, buffer);
+                for (int c = 0; c < 2; ++c)
+                    measured.copyFrom (c, offset, buffer, c, 0, len);
+            }
+
+            float peak = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const float v = measured.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (v));
+                    peak = std::max (peak, std::abs (v));
+                }
+            EXPECT_LT (peak, 1.0f);
+
+            const double fundamental = harmonic (measured, start, rate, 1);
+            EXPECT_GT (fundamental, 0.05);
+            // The input sine has no harmonics; the clipped output carries strong odd ones.
+            EXPECT_GT (harmonic (measured, start, rate, 3), 0.1 * fundamental);
+            EXPECT_GT (harmonic (measured, start, rate, 5), 0.02 * fundamental);
+        }
+    }
+}
+
+TEST (HostedPlugin, ProOversamplingSwitchFadesToSilenceAndBackWithoutAClick)
+{
+    const double rate = 44100.0;
+    auto plugin = VST3TestHost::load (rate, 512);
+    ASSERT_NE (plugin, nullptr);
+    SineSource source { rate };
+    parameter (*plugin, "distortionType")->setValueNotifyingHost (1.0f);
+
+    float last = 0.0f;
+    auto play = [&] (int blocks, float& largestStep, float& peak, int& silentBlocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto buffer = source.next (512);
+            VST3TestHost::process (*plugin, buffer);
+            float blockPeak = 0.0f;
+            for (int i = 0; i < 512; ++i)
+            {
+                const float v = buffer.getSample (0, i);
+                ASSERT_TRUE (std::isfinite (v));
+                largestStep = std::max (largestStep, std::abs (v - last));
+                blockPeak = std::max (blockPeak, std::abs (v));
+                last = v;
+            }
+            peak = std::max (peak, blockPeak);
+            if (blockPeak == 0.0f)
+                ++silentBlocks;
+            // Let the plug-in's timers run between blocks, as a host's message thread would.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+    };
+
+    float steadyStep = 0.0f, steadyPeak = 0.0f;
+    int silent = 0;
+    play (60, steadyStep, steadyPeak, silent); // crossfade and level fade-in
+    steadyStep = 0.0f;
+    steadyPeak = 0.0f;
+    play (20, steadyStep, steadyPeak, silent);
+    ASSERT_GT (steadyPeak, 0.05f);
+
+    parameter (*plugin, "oversampling")->setValueNotifyingHost (1.0f);
+    float switchStep = 0.0f, switchPeak = 0.0f;
+    int switchSilent = 0;
+    play (150, switchStep, switchPeak, switchSilent);
+
+    EXPECT_GT (switchSilent, 0) << "no silence between the fades";
+    EXPECT_LE (switchStep, steadyStep * 1.1f);
+
+    float afterStep = 0.0f, afterPeak = 0.0f;
+    play (20, afterStep, afterPeak, silent);
+    EXPECT_GT (afterPeak, 0.5f * steadyPeak) << "did not fade back in";
+    EXPECT_LT (afterPeak, 1.0f);
+}
