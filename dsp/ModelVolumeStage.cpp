@@ -1,0 +1,68 @@
+#include "dsp/ModelVolumeStage.h"
+
+#include "dsp/RampLength.h"
+
+ModelVolumeStage::ModelVolumeStage()
+{
+    sampleRate_ = 44100.0f;
+    rampLength_ = 0;
+    ModelVolumeStage::clearState();
+    ModelVolumeStage::initialise();
+}
+
+void ModelVolumeStage::setSampleRate (float sampleRate)
+{
+    sampleRate_ = sampleRate;
+    rampLength_ = rampLengthForSampleRate (sampleRate);
+    rampCounter_ = rampLength_; // a rate change ends any running ramp where it is
+}
+
+void ModelVolumeStage::initialise()
+{
+    rampCounter_ = 0;
+    increment_ = 0.0f;
+    currentGain_ = 0.0f;
+    lastTarget_ = 0.0f;
+}
+
+void ModelVolumeStage::startRampIfTargetChanged() noexcept
+{
+    const float target = targetGain_.load (std::memory_order_relaxed);
+    if (target == lastTarget_)
+        return;
+
+    rampCounter_ = 0;
+    lastTarget_ = target;
+    // With no ramp length yet this divides by zero, but no ramp can run to apply it.
+    increment_ = (target - currentGain_) / (float) rampLength_;
+}
+
+void ModelVolumeStage::advanceRamp() noexcept
+{
+    if (rampCounter_ < rampLength_)
+    {
+        ++rampCounter_;
+        currentGain_ = increment_ + currentGain_;
+    }
+}
+
+void ModelVolumeStage::processStereo (float* left, float* right, int numSamples)
+{
+    startRampIfTargetChanged();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        advanceRamp();
+        left[i] *= currentGain_;
+        right[i] *= currentGain_;
+    }
+}
+
+void ModelVolumeStage::processMono (float* samples, int numSamples)
+{
+    startRampIfTargetChanged();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        advanceRamp();
+        samples[i] *= currentGain_;
+    }
+}
