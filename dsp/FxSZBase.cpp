@@ -7,7 +7,7 @@
 
 double factorial (int n)
 {
-    return n <= 0 ? 1.0 : factorial (n - 1) * (double) n;
+    return n <= 0 ? 1.0 : factorial (n - 1) * (double)n;
 }
 
 double bilinearCoefficient (const double* coefficients, int order, int k, double sampleRate)
@@ -21,13 +21,13 @@ double bilinearCoefficient (const double* coefficients, int order, int k, double
         double s = 0.0;
         for (int j = std::max (0, i + k - order); j <= std::min (i, k); ++j)
         {
-            const double term = (factorial (i) * factorial (order - i))
-                                / (((factorial (i - j) * factorial (j)) * factorial (k - j))
-                                   * factorial (order - i - k + j));
+            const double term =
+                (factorial (i) * factorial (order - i)) /
+                (((factorial (i - j) * factorial (j)) * factorial (k - j)) * factorial (order - i - k + j));
             s += (j % 2 == 0) ? term : -term;
         }
 
-        const double power = i == 2 ? K * K : std::pow (K, (double) i);
+        const double power = i == 2 ? K * K : std::pow (K, (double)i);
         result += (power * coefficients[i]) * s;
     }
 
@@ -50,7 +50,7 @@ void AnalogPrototypeFilter<Order>::setSampleRate (float sampleRate)
     sampleRate_ = sampleRate;
     transformRate_.store (sampleRate, std::memory_order_relaxed);
     rampLength_ = rampLengthForSampleRate (sampleRate);
-    rampStep_ = 1.0 / (double) rampLength_;
+    rampStep_ = 1.0 / (double)rampLength_;
 }
 
 template <int Order>
@@ -68,9 +68,9 @@ void AnalogPrototypeFilter<Order>::initialise()
     // Re-arm the jump. A set being written right now becomes the jump: its writer
     // overlapped this call, so it may count as the first prototype after it.
     int state = jumpState_.load (std::memory_order_relaxed);
-    while (state != jumpBeingWritten
-           && ! jumpState_.compare_exchange_weak (state, jumpArmed, std::memory_order_release,
-                                                  std::memory_order_relaxed))
+    while (state != jumpBeingWritten &&
+           !jumpState_.compare_exchange_weak (state, jumpArmed, std::memory_order_release,
+                                              std::memory_order_relaxed))
     {
     }
 
@@ -84,16 +84,16 @@ void AnalogPrototypeFilter<Order>::initialise()
 template <int Order>
 void AnalogPrototypeFilter<Order>::setAnalogCoefficients (const double* denominator, const double* numerator)
 {
-    const double fs = (double) transformRate_.load (std::memory_order_relaxed);
+    const double fs = (double)transformRate_.load (std::memory_order_relaxed);
 
     const double a0 = bilinearCoefficient (denominator, Order, 0, fs);
     rawA0_.store (a0, std::memory_order_relaxed);
 
     Coefficients next;
     for (int k = 1; k <= Order; ++k)
-        next.a[(size_t) k - 1] = bilinearCoefficient (denominator, Order, k, fs) / a0;
+        next.a[(size_t)k - 1] = bilinearCoefficient (denominator, Order, k, fs) / a0;
     for (int k = 0; k <= Order; ++k)
-        next.b[(size_t) k] = bilinearCoefficient (numerator, Order, k, fs) / a0;
+        next.b[(size_t)k] = bilinearCoefficient (numerator, Order, k, fs) / a0;
 
     // The first set after initialise is loaded at once; it goes out before the targets,
     // so a process call that sees these targets also sees the jump.
@@ -121,22 +121,22 @@ void AnalogPrototypeFilter<Order>::takePendingTargets() noexcept
         current_ = jumpTargets_;
         jumpState_.store (noJump, std::memory_order_relaxed);
     }
-    else if (pending && jump == jumpArmed
-             && jumpState_.compare_exchange_strong (jump, noJump, std::memory_order_relaxed))
+    else if (pending && jump == jumpArmed &&
+             jumpState_.compare_exchange_strong (jump, noJump, std::memory_order_relaxed))
     {
         // Targets whose writer started before initialise armed the jump: still the first
         // prototype since then, so they load at once instead of ramping up from zero.
         current_ = incoming;
     }
 
-    if (! pending)
+    if (!pending)
         return;
 
     target_ = incoming;
     for (int k = 0; k < Order; ++k)
-        step_.a[(size_t) k] = (target_.a[(size_t) k] - current_.a[(size_t) k]) * rampStep_;
+        step_.a[(size_t)k] = (target_.a[(size_t)k] - current_.a[(size_t)k]) * rampStep_;
     for (int k = 0; k <= Order; ++k)
-        step_.b[(size_t) k] = (target_.b[(size_t) k] - current_.b[(size_t) k]) * rampStep_;
+        step_.b[(size_t)k] = (target_.b[(size_t)k] - current_.b[(size_t)k]) * rampStep_;
     rampCounter_ = 0;
 }
 
@@ -148,9 +148,9 @@ void AnalogPrototypeFilter<Order>::advanceRamp() noexcept
 
     ++rampCounter_;
     for (int k = 0; k < Order; ++k)
-        current_.a[(size_t) k] += step_.a[(size_t) k];
+        current_.a[(size_t)k] += step_.a[(size_t)k];
     for (int k = 0; k <= Order; ++k)
-        current_.b[(size_t) k] += step_.b[(size_t) k];
+        current_.b[(size_t)k] += step_.b[(size_t)k];
 
     // Land exactly on the targets, whatever the accumulated rounding.
     if (rampCounter_ == rampLength_)
@@ -164,18 +164,18 @@ double AnalogPrototypeFilter<Order>::filterSample (double x, History& history) n
     // feedback terms from the oldest output to the newest.
     double acc = current_.b[Order] * history.x[Order - 1];
     for (int k = Order - 1; k >= 1; --k)
-        acc += current_.b[(size_t) k] * history.x[(size_t) k - 1];
+        acc += current_.b[(size_t)k] * history.x[(size_t)k - 1];
     acc += current_.b[0] * x;
     for (int k = Order; k >= 1; --k)
-        acc -= current_.a[(size_t) k - 1] * history.y[(size_t) k - 1];
+        acc -= current_.a[(size_t)k - 1] * history.y[(size_t)k - 1];
 
     // Flushes tiny results to exactly zero so the recursion never turns denormal.
     const double y = (acc - 1e-20) + 1e-20;
 
     for (int k = Order - 1; k >= 1; --k)
     {
-        history.x[(size_t) k] = history.x[(size_t) k - 1];
-        history.y[(size_t) k] = history.y[(size_t) k - 1];
+        history.x[(size_t)k] = history.x[(size_t)k - 1];
+        history.y[(size_t)k] = history.y[(size_t)k - 1];
     }
     history.x[0] = x;
     history.y[0] = y;
@@ -189,8 +189,8 @@ void AnalogPrototypeFilter<Order>::processStereo (float* left, float* right, int
     for (int i = 0; i < numSamples; ++i)
     {
         advanceRamp();
-        left[i] = (float) filterSample ((double) left[i], left_);
-        right[i] = (float) filterSample ((double) right[i], right_);
+        left[i] = (float)filterSample ((double)left[i], left_);
+        right[i] = (float)filterSample ((double)right[i], right_);
     }
 }
 
@@ -201,7 +201,7 @@ void AnalogPrototypeFilter<Order>::processMono (float* samples, int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         advanceRamp();
-        samples[i] = (float) filterSample ((double) samples[i], left_);
+        samples[i] = (float)filterSample ((double)samples[i], left_);
     }
 }
 

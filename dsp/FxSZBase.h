@@ -50,8 +50,8 @@ public:
 
     // Inspection, for the owner and tests. The current coefficients belong to the audio side.
     double getRawA0() const noexcept { return rawA0_.load (std::memory_order_relaxed); }
-    double getCurrentA (int k) const noexcept { return current_.a[(size_t) k - 1]; }
-    double getCurrentB (int k) const noexcept { return current_.b[(size_t) k]; }
+    double getCurrentA (int k) const noexcept { return current_.a[(size_t)k - 1]; }
+    double getCurrentB (int k) const noexcept { return current_.b[(size_t)k]; }
     int getRampLength() const noexcept { return rampLength_; }
     int getRampCounter() const noexcept { return rampCounter_; }
 
@@ -59,15 +59,15 @@ private:
     // Normalised digital coefficients; a0 = 1 is implied. a[k - 1] holds ak.
     struct Coefficients
     {
-        std::array<double, (size_t) Order> a {};
-        std::array<double, (size_t) Order + 1> b {};
+        std::array<double, (size_t)Order> a{};
+        std::array<double, (size_t)Order + 1> b{};
     };
 
     // x[n-1]..x[n-N], then y[n-1]..y[n-N], exactly as the recursion produced them.
     struct History
     {
-        std::array<double, (size_t) Order> x {};
-        std::array<double, (size_t) Order> y {};
+        std::array<double, (size_t)Order> x{};
+        std::array<double, (size_t)Order> y{};
     };
 
     // A jump set waits for the first process call after initialise.
@@ -83,7 +83,7 @@ private:
     void advanceRamp() noexcept;
     double filterSample (double x, History& history) noexcept;
 
-    std::atomic<double> rawA0_ { 1.0 };
+    std::atomic<double> rawA0_{1.0};
     Coefficients target_;
     Coefficients current_;
     Coefficients step_;
@@ -94,10 +94,10 @@ private:
     double rampStep_ = 1.0 / 2048.0;
 
     // Written on the audio side, read by setAnalogCoefficients on any thread.
-    std::atomic<float> transformRate_ { 44100.0f };
+    std::atomic<float> transformRate_{44100.0f};
 
     LatestValueHandover<Coefficients> pendingTargets_;
-    std::atomic<int> jumpState_ { jumpArmed };
+    std::atomic<int> jumpState_{jumpArmed};
     Coefficients jumpTargets_;
 };
 

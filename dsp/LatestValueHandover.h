@@ -17,7 +17,7 @@ public:
     void publish (const T& value) noexcept
     {
         const int slot = claimSlot();
-        slots_[(size_t) slot].value = value;
+        slots_[(size_t)slot].value = value;
         const int displaced = published_.exchange (slot, std::memory_order_acq_rel);
         if (displaced >= 0)
             release (displaced);
@@ -31,7 +31,7 @@ public:
         const int slot = published_.exchange (-1, std::memory_order_acquire);
         if (slot < 0)
             return false;
-        out = slots_[(size_t) slot].value;
+        out = slots_[(size_t)slot].value;
         release (slot);
         return true;
     }
@@ -47,8 +47,8 @@ public:
 private:
     struct Slot
     {
-        std::atomic<bool> busy { false };
-        T value {};
+        std::atomic<bool> busy{false};
+        T value{};
     };
 
     int claimSlot() noexcept
@@ -58,16 +58,16 @@ private:
             for (int i = 0; i < Slots; ++i)
             {
                 bool expected = false;
-                if (! slots_[(size_t) i].busy.load (std::memory_order_relaxed)
-                    && slots_[(size_t) i].busy.compare_exchange_strong (expected, true, std::memory_order_acquire,
-                                                                        std::memory_order_relaxed))
+                if (!slots_[(size_t)i].busy.load (std::memory_order_relaxed) &&
+                    slots_[(size_t)i].busy.compare_exchange_strong (expected, true, std::memory_order_acquire,
+                                                                    std::memory_order_relaxed))
                     return i;
             }
         }
     }
 
-    void release (int slot) noexcept { slots_[(size_t) slot].busy.store (false, std::memory_order_release); }
+    void release (int slot) noexcept { slots_[(size_t)slot].busy.store (false, std::memory_order_release); }
 
-    std::array<Slot, (size_t) Slots> slots_ {};
-    std::atomic<int> published_ { -1 };
+    std::array<Slot, (size_t)Slots> slots_{};
+    std::atomic<int> published_{-1};
 };

@@ -1,5 +1,6 @@
 #include "dsp/ModelVolumeStage.h"
 
+#include "dsp/GainRamp.h"
 #include "dsp/RampLength.h"
 
 ModelVolumeStage::ModelVolumeStage()
@@ -34,35 +35,27 @@ void ModelVolumeStage::startRampIfTargetChanged() noexcept
     rampCounter_ = 0;
     lastTarget_ = target;
     // With no ramp length yet this divides by zero, but no ramp can run to apply it.
-    increment_ = (target - currentGain_) / (float) rampLength_;
+    increment_ = (target - currentGain_) / (float)rampLength_;
 }
 
-void ModelVolumeStage::advanceRamp() noexcept
+float ModelVolumeStage::nextGain() noexcept
 {
     if (rampCounter_ < rampLength_)
     {
         ++rampCounter_;
         currentGain_ = increment_ + currentGain_;
     }
+    return currentGain_;
 }
 
 void ModelVolumeStage::processStereo (float* left, float* right, int numSamples)
 {
     startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceRamp();
-        left[i] *= currentGain_;
-        right[i] *= currentGain_;
-    }
+    applyGainPerFrame (left, right, numSamples, [this] { return nextGain(); });
 }
 
 void ModelVolumeStage::processMono (float* samples, int numSamples)
 {
     startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceRamp();
-        samples[i] *= currentGain_;
-    }
+    applyGainPerFrame (samples, nullptr, numSamples, [this] { return nextGain(); });
 }

@@ -24,9 +24,10 @@ public:
 
 private:
     void startRampIfTargetChanged() noexcept;
-    void advanceRamp() noexcept;
+    // Advances the ramp by one frame and returns the gain for that frame.
+    float nextGain() noexcept;
 
-    std::atomic<float> targetGain_ { 0.0f };
+    std::atomic<float> targetGain_{0.0f};
     int rampCounter_ = 0;
     int rampLength_ = 0;
     float increment_ = 0.0f;

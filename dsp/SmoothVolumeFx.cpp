@@ -1,5 +1,6 @@
 #include "dsp/SmoothVolumeFx.h"
 
+#include "dsp/GainRamp.h"
 #include "dsp/RampLength.h"
 
 SmoothVolumeFx::SmoothVolumeFx() = default;
@@ -33,7 +34,7 @@ void SmoothVolumeFx::update()
         jump_ = false;
     }
     rampCounter_ = 0;
-    increment_ = (1.0f / (float) rampLength_) * (target - currentGain_);
+    increment_ = (1.0f / (float)rampLength_) * (target - currentGain_);
 }
 
 void SmoothVolumeFx::startRampIfTargetChanged() noexcept
@@ -49,37 +50,30 @@ void SmoothVolumeFx::startRampIfTargetChanged() noexcept
     }
     rampCounter_ = 0;
     lastTarget_ = target;
-    increment_ = (1.0f / (float) rampLength_) * (target - currentGain_);
+    increment_ = (1.0f / (float)rampLength_) * (target - currentGain_);
 }
 
-void SmoothVolumeFx::advanceRamp() noexcept
+float SmoothVolumeFx::nextGain() noexcept
 {
-    if (rampCounter_ >= rampLength_)
-        return;
-
-    ++rampCounter_;
-    currentGain_ = increment_ + currentGain_;
-    if (rampCounter_ == rampLength_)
-        currentGain_ = lastTarget_;
+    if (rampCounter_ < rampLength_)
+    {
+        ++rampCounter_;
+        currentGain_ = increment_ + currentGain_;
+        // Land exactly on the target read at the start of the block.
+        if (rampCounter_ == rampLength_)
+            currentGain_ = lastTarget_;
+    }
+    return currentGain_;
 }
 
 void SmoothVolumeFx::processStereo (float* left, float* right, int numSamples)
 {
     startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceRamp();
-        left[i] *= currentGain_;
-        right[i] *= currentGain_;
-    }
+    applyGainPerFrame (left, right, numSamples, [this] { return nextGain(); });
 }
 
 void SmoothVolumeFx::processMono (float* samples, int numSamples)
 {
     startRampIfTargetChanged();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceRamp();
-        samples[i] *= currentGain_;
-    }
+    applyGainPerFrame (samples, nullptr, numSamples, [this] { return nextGain(); });
 }

@@ -27,10 +27,11 @@ public:
 
 private:
     void startRampIfTargetChanged() noexcept;
-    void advanceRamp() noexcept;
+    // Advances the ramp by one frame and returns the gain for that frame.
+    float nextGain() noexcept;
 
     float currentGain_ = 0.0f;
-    std::atomic<float> targetGain_ { 0.0f };
+    std::atomic<float> targetGain_{0.0f};
     float lastTarget_ = -1.0f;
     float increment_ = 0.0f;
     std::int16_t rampCounter_ = 0;

@@ -17,7 +17,7 @@ void loadAtOnce (Filter& filter, const std::vector<double>& denominator, const s
 template <typename Filter>
 void processZeros (Filter& filter, int numSamples)
 {
-    std::vector<float> block ((size_t) numSamples, 0.0f);
+    std::vector<float> block ((size_t)numSamples, 0.0f);
     filter.processMono (block.data(), numSamples);
 }
 
@@ -36,7 +36,7 @@ bool currentsEqual (const Filter& a, const Filter& b)
 // Low-pass 1 / (1 + tau s)^N, unity gain at DC.
 std::vector<double> lowPassDenominator (int order, double tau)
 {
-    std::vector<double> d { 1.0 };
+    std::vector<double> d{1.0};
     for (int n = 0; n < order; ++n)
     {
         std::vector<double> next (d.size() + 1, 0.0);
@@ -52,7 +52,7 @@ std::vector<double> lowPassDenominator (int order, double tau)
 
 std::vector<double> unityNumerator (int order)
 {
-    std::vector<double> e ((size_t) order + 1, 0.0);
+    std::vector<double> e ((size_t)order + 1, 0.0);
     e[0] = 1.0;
     return e;
 }
@@ -61,14 +61,14 @@ std::vector<double> unityNumerator (int order)
 TEST (AnalogPrototypeFilter, WorkedExamplesTransformExactly)
 {
     FxSZBase1 lowPass;
-    loadAtOnce (lowPass, { 1.0, 0.0001 }, { 1.0, 0.0 });
+    loadAtOnce (lowPass, {1.0, 0.0001}, {1.0, 0.0});
     EXPECT_EQ (lowPass.getRawA0(), 9.82);
     EXPECT_EQ (lowPass.getCurrentA (1), -0.7963340122199593);
     EXPECT_EQ (lowPass.getCurrentB (0), 0.10183299389002036);
     EXPECT_EQ (lowPass.getCurrentB (1), 0.10183299389002036);
 
     FxSZBase2 highPass;
-    loadAtOnce (highPass, { 1.0, 0.0002, 1e-8 }, { 0.0, 0.0, 1e-8 });
+    loadAtOnce (highPass, {1.0, 0.0002, 1e-8}, {0.0, 0.0, 1e-8});
     EXPECT_EQ (highPass.getRawA0(), 96.4324);
     EXPECT_EQ (highPass.getCurrentA (1), -1.5926680244399185);
     EXPECT_EQ (highPass.getCurrentA (2), 0.6341478590183383);
@@ -87,18 +87,18 @@ TEST (AnalogPrototypeFilter, SecondPrototypeRampsOverExactlyTheRampLengthAtEvery
         float rate;
         int rampLength;
     } cases[] = {
-        { std::nextafter (34050.0f, 0.0f), 1024 }, { 34050.0f, 2048 },
-        { std::nextafter (68000.0f, 0.0f), 2048 }, { 68000.0f, 4096 },
-        { std::nextafter (136000.0f, 0.0f), 4096 }, { 136000.0f, 8192 },
+        {std::nextafter (34050.0f, 0.0f), 1024},  {34050.0f, 2048},
+        {std::nextafter (68000.0f, 0.0f), 2048},  {68000.0f, 4096},
+        {std::nextafter (136000.0f, 0.0f), 4096}, {136000.0f, 8192},
     };
 
-    const std::vector<double> firstDen { 1.0, 0.0001 }, secondDen { 1.0, 0.00002 }, num { 1.0, 0.0 };
+    const std::vector<double> firstDen{1.0, 0.0001}, secondDen{1.0, 0.00002}, num{1.0, 0.0};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
         FxSZBase1 filter, first, second;
-        for (auto* f : { &filter, &first, &second })
+        for (auto* f : {&filter, &first, &second})
             f->setSampleRate (c.rate);
         EXPECT_EQ (filter.getRampLength(), c.rampLength);
 
@@ -132,11 +132,11 @@ TEST (AnalogPrototypeFilter, SecondPrototypeRampsOverExactlyTheRampLengthAtEvery
 TEST (AnalogPrototypeFilter, EmptyProcessCallStartsThePendingRamp)
 {
     FxSZBase1 filter;
-    loadAtOnce (filter, { 1.0, 0.0001 }, { 1.0, 0.0 });
+    loadAtOnce (filter, {1.0, 0.0001}, {1.0, 0.0});
     processZeros (filter, 2048);
     EXPECT_EQ (filter.getRampCounter(), 2048);
 
-    const double den[] { 1.0, 0.00002 }, num[] { 1.0, 0.0 };
+    const double den[]{1.0, 0.00002}, num[]{1.0, 0.0};
     filter.setAnalogCoefficients (den, num);
     EXPECT_EQ (filter.getRampCounter(), 2048);
     filter.processStereo (nullptr, nullptr, 0);
@@ -146,10 +146,10 @@ TEST (AnalogPrototypeFilter, EmptyProcessCallStartsThePendingRamp)
 TEST (AnalogPrototypeFilter, PrototypeDuringARampRestartsItFromTheCoefficientsReached)
 {
     FxSZBase1 filter, target;
-    loadAtOnce (filter, { 1.0, 0.0001 }, { 1.0, 0.0 });
-    loadAtOnce (target, { 1.0, 0.00005 }, { 1.0, 0.0 });
+    loadAtOnce (filter, {1.0, 0.0001}, {1.0, 0.0});
+    loadAtOnce (target, {1.0, 0.00005}, {1.0, 0.0});
 
-    const double midDen[] { 1.0, 0.00002 }, lastDen[] { 1.0, 0.00005 }, num[] { 1.0, 0.0 };
+    const double midDen[]{1.0, 0.00002}, lastDen[]{1.0, 0.00005}, num[]{1.0, 0.0};
     filter.setAnalogCoefficients (midDen, num);
     processZeros (filter, 700);
     const double reached = filter.getCurrentB (0);
@@ -168,10 +168,10 @@ TEST (AnalogPrototypeFilter, PrototypeDuringARampRestartsItFromTheCoefficientsRe
 TEST (AnalogPrototypeFilter, ResetDropsPendingTargetsAndRearmsTheJump)
 {
     FxSZBase1 filter, expected;
-    loadAtOnce (filter, { 1.0, 0.0001 }, { 1.0, 0.0 });
-    loadAtOnce (expected, { 1.0, 0.00005 }, { 1.0, 0.0 });
+    loadAtOnce (filter, {1.0, 0.0001}, {1.0, 0.0});
+    loadAtOnce (expected, {1.0, 0.00005}, {1.0, 0.0});
 
-    const double staleDen[] { 1.0, 0.00002 }, num[] { 1.0, 0.0 };
+    const double staleDen[]{1.0, 0.00002}, num[]{1.0, 0.0};
     filter.setAnalogCoefficients (staleDen, num);
     filter.reset();
     EXPECT_EQ (filter.getRawA0(), 1.0);
@@ -180,7 +180,7 @@ TEST (AnalogPrototypeFilter, ResetDropsPendingTargetsAndRearmsTheJump)
     filter.processMono (block.data(), 64);
     EXPECT_EQ (block, std::vector<float> (64, 0.0f)); // the stale targets were dropped
 
-    loadAtOnce (filter, { 1.0, 0.00005 }, { 1.0, 0.0 });
+    loadAtOnce (filter, {1.0, 0.00005}, {1.0, 0.0});
     EXPECT_TRUE (currentsEqual (filter, expected));
 }
 
@@ -226,7 +226,7 @@ TYPED_TEST (AnalogPrototypeFilterOrders, MonoContinuesTheLeftChannelOfStereo)
 
     std::vector<float> input (512);
     for (size_t i = 0; i < input.size(); ++i)
-        input[i] = (float) std::sin (0.05 * (double) i) + ((i % 7) == 0 ? 0.5f : 0.0f);
+        input[i] = (float)std::sin (0.05 * (double)i) + ((i % 7) == 0 ? 0.5f : 0.0f);
 
     auto left = input, right = std::vector<float> (512, 0.3f), mono = input;
     stereoThenMono.processStereo (left.data(), right.data(), 256);

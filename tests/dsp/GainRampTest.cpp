@@ -12,7 +12,7 @@ namespace
 template <typename Block>
 std::vector<float> gains (Block& block, int n)
 {
-    std::vector<float> ones ((size_t) n, 1.0f);
+    std::vector<float> ones ((size_t)n, 1.0f);
     block.processMono (ones.data(), n);
     return ones;
 }
@@ -29,8 +29,8 @@ TEST (SmoothVolumeFx, FirstTargetAppliesAtOnceAndLaterOnesRampOntoTheTargetExact
     volume.processStereo (left.data(), right.data(), 2100);
     for (int i = 0; i < 2047; ++i)
     {
-        ASSERT_NEAR (left[(size_t) i], 1.0 - (i + 1) / 2048.0, 1e-5) << i;
-        ASSERT_EQ (right[(size_t) i], -left[(size_t) i]);
+        ASSERT_NEAR (left[(size_t)i], 1.0 - (i + 1) / 2048.0, 1e-5) << i;
+        ASSERT_EQ (right[(size_t)i], -left[(size_t)i]);
     }
     EXPECT_GT (left[2046], 0.0f);
     EXPECT_EQ (left[2047], 0.0f);
@@ -43,7 +43,7 @@ TEST (SmoothVolumeFx, RampLengthFollowsTheSampleRate)
     {
         float rate;
         int rampLength;
-    } cases[] = { { 32000.0f, 1024 }, { 44100.0f, 2048 }, { 96000.0f, 4096 }, { 192000.0f, 8192 } };
+    } cases[] = {{32000.0f, 1024}, {44100.0f, 2048}, {96000.0f, 4096}, {192000.0f, 8192}};
 
     for (const auto& c : cases)
     {
@@ -54,8 +54,8 @@ TEST (SmoothVolumeFx, RampLengthFollowsTheSampleRate)
         gains (volume, 1);
         volume.setGain (1.0f);
         const auto g = gains (volume, c.rampLength);
-        EXPECT_LT (g[(size_t) c.rampLength - 2], 1.0f);
-        EXPECT_EQ (g[(size_t) c.rampLength - 1], 1.0f);
+        EXPECT_LT (g[(size_t)c.rampLength - 2], 1.0f);
+        EXPECT_EQ (g[(size_t)c.rampLength - 1], 1.0f);
     }
 }
 
