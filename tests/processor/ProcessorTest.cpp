@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -190,6 +191,39 @@ TEST_F (ProcessorFixture, OnOffRampMovesByOneRampStepPerSample)
     setParameter (TarquelVR5812AudioProcessor::onBypassIndex, 1.0f);
     process (2048);
     EXPECT_EQ (processor.getBypassGain(), 1.0f);
+}
+
+TEST_F (ProcessorFixture, ReachingFullyDryClearsTheActiveModel)
+{
+    prepare (44100.0, 512);
+    setType (4);
+    process (4096);
+
+    int sampleIndex = 0;
+    const auto playSine = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int i = 0; i < 512; ++i, ++sampleIndex)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * std::sin ((float) sampleIndex * 0.07f));
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    // The model's filters hold the sine's tail when the ramp reaches dry after 2048 samples.
+    playSine (8);
+    setParameter (TarquelVR5812AudioProcessor::onBypassIndex, 0.0f);
+    playSine (4);
+    ASSERT_EQ (processor.getBypassGain(), 0.0f);
+
+    // A cleared model answers silence with (near) silence; with the tail it would ring on.
+    std::vector<float> left (512, 0.0f), right (512, 0.0f);
+    processor.getModel (4)->processStereo (left.data(), right.data(), 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_LT (std::abs (left[(size_t) i]), 1e-6f) << i;
 }
 
 TEST_F (ProcessorFixture, OnOffRampReversedMidwayStartsAFullRampFromTheCurrentGain)
