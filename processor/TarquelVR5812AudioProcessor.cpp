@@ -569,13 +569,6 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
             model->clear();
 }
 
-//==============================================================================
-// Host state: written with the patch documents.
-void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TarquelVR5812AudioProcessor::setStateInformation (const void*, int) {}
-void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock&) {}
-void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void*, int) {}
-
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new TarquelVR5812AudioProcessor();
