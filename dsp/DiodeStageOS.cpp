@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+namespace
+{
+// Sub-samples per base-rate sample; an index without a filter set runs like 1x.
+int subSamplesOf (int factorIndex) noexcept
+{
+    return factorIndex >= 1 && factorIndex <= oversampling::maxFactorIndex ? 1 << factorIndex : 1;
+}
+} // namespace
+
 template <class Reader>
 void DiodeStageOS<Reader>::setSampleRate (float sampleRate)
 {
@@ -55,7 +64,7 @@ void DiodeStageOS<Reader>::prepareOversampling()
 template <class Reader>
 void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamples)
 {
-    const int n = oversampling::numSubSamples (getActiveIndex());
+    const int n = subSamplesOf (getActiveIndex());
     const double gain = (double) n;
     const bool enabled = isEnabled();
     double subLeft[oversampling::maxSubSamples];
@@ -94,7 +103,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
 template <class Reader>
 void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 {
-    const int n = oversampling::numSubSamples (getActiveIndex());
+    const int n = subSamplesOf (getActiveIndex());
     const double gain = (double) n;
     double sub[oversampling::maxSubSamples];
 
@@ -120,9 +129,9 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 template class DiodeStageOS<Diode1TableReader>;
 template class DiodeStageOS<Diode2TableReaderPCA4>;
 
-Diode1StageOS::Diode1StageOS (diodetables::Curve curve)
+Diode1StageOS::Diode1StageOS (const DiodeTables::Curve& curve)
 {
-    if (curve.values != nullptr && curve.count == numEntries_)
+    if (curve.values != nullptr && curve.count == (std::size_t) numEntries_)
     {
         tableReady_ = true;
         table_ = std::make_unique<float[]> ((size_t) numEntries_);
@@ -135,19 +144,18 @@ Diode1StageOS::Diode1StageOS (diodetables::Curve curve)
     Diode1StageOS::initialise();
 }
 
-Diode2StageOS::Diode2StageOS (diodetables::Grid grid)
+Diode2StageOS::Diode2StageOS (const DiodeTables::Grid& grid)
 {
-    if (grid.planes != nullptr && grid.planeCount == diodetables::gridPlaneFloats && grid.basis != nullptr
-        && grid.basisCount == diodetables::gridBasisFloats && grid.mean != nullptr
-        && grid.meanCount == diodetables::gridMeanFloats)
+    if (grid.planes != nullptr && grid.planeCount == (std::size_t) DiodeTables::planeFloats && grid.basis != nullptr
+        && grid.basisCount == (std::size_t) DiodeTables::basisFloats && grid.mean != nullptr)
     {
         tableReady_ = true;
-        planes_ = std::make_unique<float[]> ((size_t) grid.planeCount);
-        basis_ = std::make_unique<float[]> ((size_t) grid.basisCount);
-        mean_ = std::make_unique<float[]> ((size_t) grid.meanCount);
-        std::copy (grid.planes, grid.planes + grid.planeCount, planes_.get());
-        std::copy (grid.basis, grid.basis + grid.basisCount, basis_.get());
-        std::copy (grid.mean, grid.mean + grid.meanCount, mean_.get());
+        planes_ = std::make_unique<float[]> ((size_t) DiodeTables::planeFloats);
+        basis_ = std::make_unique<float[]> ((size_t) DiodeTables::basisFloats);
+        mean_ = std::make_unique<float[]> ((size_t) DiodeTables::meanFloats);
+        std::copy_n (grid.planes, DiodeTables::planeFloats, planes_.get());
+        std::copy_n (grid.basis, DiodeTables::basisFloats, basis_.get());
+        std::copy_n (grid.mean, DiodeTables::meanFloats, mean_.get());
         reader_.setRange (inputMinimum_, inputMaximum_, nx_, stateMinimum_, stateMaximum_, ny_);
         reader_.setTables (planes_.get(), basis_.get(), mean_.get());
     }
