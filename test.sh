@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs the whole suite: the unit and
-# host tests, and the concurrency stress test under ThreadSanitizer.
+# host tests, the concurrency stress test under ThreadSanitizer, and the unit and host tests
+# under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,13 +15,23 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUEL_SA
 cmake --build build-tsan --target TarquelDspTests TarquelProcessorTests TarquelStressTests -j "$jobs"
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest -L "dsp|processor|stress" --output-on-failure -j "$jobs")
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
-
 # Editor and hosted-editor tests need a display; a virtual one serves when there is none.
 run=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     run=(xvfb-run -a -s "-screen 0 1024x768x24")
 fi
+
+# Memory errors and undefined behaviour: the unit and host suites (with the plug-in bundle
+# they load) in an AddressSanitizer + UBSan build; only the test targets, to keep CI short.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUEL_SANITIZE=address \
+      -DTARQUEL_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs" --target TarquelDspTests TarquelProcessorTests TarquelStressTests \
+      TarquelEditorTests TarquelHostTests
+(cd build-asan && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+     "${run[@]}" ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+
 cd build
 "${run[@]}" ctest --output-on-failure -j "$jobs"

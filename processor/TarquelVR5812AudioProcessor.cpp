@@ -3,6 +3,7 @@
 #include "dsp/DspMath.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -20,6 +21,24 @@ int modelParameterFor (int parameterIndex) noexcept
         case TarquelVR5812AudioProcessor::dryWetIndex:       return ModelParameter::DryWet;
         case TarquelVR5812AudioProcessor::oversamplingIndex: return ModelParameter::Oversampling;
         default:                                             return -1;
+    }
+}
+
+// Bad input from the host would stay in the recursive filters for good and keep the plug-in
+// silent (non-finite samples) or roaring (absurdly large ones) until it is reset. Non-finite
+// samples count as silence; finite ones are bounded far above any real signal (+60 dBFS).
+constexpr float inputLimit = 1000.0f;
+
+void sanitiseInput (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        if ((bits & 0x7f800000u) == 0x7f800000u) // all exponent bits set: infinity or NaN
+            samples[i] = 0.0f;
+        else
+            samples[i] = juce::jlimit (-inputLimit, inputLimit, samples[i]);
     }
 }
 
@@ -438,6 +457,9 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     for (int channel = numIns; channel < numOuts; ++channel)
         buffer.clear (channel, 0, n);
 
+    for (int channel = 0; channel < juce::jmin (numIns, 2); ++channel)
+        sanitiseInput (buffer.getWritePointer (channel), n);
+
     if (! isPrepared() || numChannels == 0 || n <= 0)
         return;
 
@@ -568,13 +590,6 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         if (auto* model = getModel (activeModel_.load (std::memory_order_relaxed)))
             model->clear();
 }
-
-//==============================================================================
-// Host state: written with the patch documents.
-void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TarquelVR5812AudioProcessor::setStateInformation (const void*, int) {}
-void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock&) {}
-void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void*, int) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -6,6 +6,7 @@
 #include "dsp/rat/RatDistortion2.h"
 #include "dsp/superlead/SuperLeadDistortion2.h"
 #include "processor/ParameterInfo.h"
+#include "processor/PatchLoadResult.h"
 #include "processor/ProgramRecord.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -101,6 +102,14 @@ public:
     // The ramp length for a sample rate: 1024, 2048, 4096 or 8192 samples.
     static int rampLengthForSampleRate (double sampleRate) noexcept;
 
+    //==============================================================================
+    // "vornelPatch" documents: full state, current-program state and preset files.
+    std::unique_ptr<juce::XmlElement> createPatch (bool isPresetFile) const;
+    std::unique_ptr<juce::XmlElement> createCurrentProgramPatch() const;
+    PatchLoadResult loadPatch (const juce::XmlElement* document, bool isPresetFile);
+    bool loadCurrentProgramPatch (const juce::XmlElement* document);
+    bool differsFromPatch (const juce::XmlElement* document) const;
+
     // Editor flags: set by the processor and the editor, cleared by the editor's timer.
     std::atomic<bool> programChanged_ { false };
     std::atomic<bool> valuesChanged_ { false };
@@ -119,6 +128,18 @@ private:
     // model is never reset while a block runs through it.
     void startRequestedModelSwitch();
     void growScratchBuffers (int numSamples);
+
+    struct PatchProgram;
+    void writeChannel (juce::XmlElement& parent, int program, int channel) const;
+    void writeValueElement (juce::XmlElement& parent, int program, int channel, int index, int numSteps,
+                            bool isDiscrete) const;
+    void writeChannelValues (juce::XmlElement& parent, int program, int channel) const;
+    void readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const;
+    void applyValuesToParameters (const juce::XmlElement* first);
+    bool lookUpValueElement (const juce::XmlElement& element, int& numSteps, float& value) const;
+    PatchLoadResult loadPresetPatch (const juce::XmlElement& document);
+    PatchLoadResult restoreFullState (const juce::XmlElement& document);
+    void commitPatchProgram (int index, const PatchProgram& program);
     int roundedChoice (const juce::RangedAudioParameter* parameter) const noexcept;
     bool onParameterIsOn() const noexcept;
 

@@ -6,11 +6,36 @@
 #include <cmath>
 #include <thread>
 
+namespace
+{
+// What the editor's A/B switch does: under suspension, make the other channel active, write
+// its values through the parameters and resynchronise the selected model.
+void switchChannel (TarquelVR5812AudioProcessor& processor)
+{
+    processor.suspendProcessing (true);
+    processor.setModelsInSync (false);
+    auto& program = processor.getCurrentProgramRecord();
+    const auto channel = 1 - program.getActiveChannel();
+    program.setActiveChannel (channel);
+    for (int j = 0; j < TarquelVR5812AudioProcessor::numParameters; ++j)
+        processor.getParameterObject (j)->setValueNotifyingHost (program.getValue (channel, j));
+    if (processor.isPrepared())
+        processor.resyncModels (false);
+    processor.suspendProcessing (false);
+    processor.valuesChanged_ = true;
+    processor.programChanged_ = true;
+}
+} // namespace
+
 // The audio thread processes while other threads do what hosts and the editor do: automate
-// every parameter, switch types and oversampling, change programs. Run under
-// ThreadSanitizer it proves the hand-overs; in a plain build it checks the output stays finite.
+// every parameter, switch types and oversampling, change programs, switch A/B channels, load
+// and save presets and host state, while the models' oversampling timers run on the message
+// thread. Run under ThreadSanitizer it proves the hand-overs; in a plain build it checks the
+// output stays finite.
 TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
 {
+    // This thread is the message thread: the models' timers run on it (below).
+    const juce::ScopedJuceInitialiser_GUI messageThread;
     TarquelVR5812AudioProcessor processor;
     processor.setRateAndBufferSizeDetails (44100.0, 256);
     processor.prepareToPlay (44100.0, 256);
@@ -18,6 +43,7 @@ TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
     std::atomic<bool> running { true };
     std::atomic<bool> finite { true };
     std::atomic<int> blocks { 0 };
+    std::atomic<int> writersDone { 0 };
 
     // Writers keep going until the audio thread has run enough blocks to overlap them.
     const auto writersGoOn = [&] (int step) { return step < 2000 || blocks.load() < 2000; };
@@ -52,6 +78,7 @@ TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
         juce::Random random (1);
         for (int step = 0; writersGoOn (step); ++step)
             processor.getParameterObject (random.nextInt (8))->setValueNotifyingHost (random.nextFloat());
+        ++writersDone;
     });
 
     std::thread editor ([&]
@@ -65,12 +92,34 @@ TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
                 ->setValueNotifyingHost ((float) random.nextInt (4) / 3.0f);
             if (step % 10 == 0)
                 processor.setCurrentProgram (random.nextInt (12));
+            if (step % 10 == 5)
+                switchChannel (processor);
+            if (step % 25 == 0)
+            {
+                const auto preset = processor.createPatch (true);
+                processor.getParameterObject (TarquelVR5812AudioProcessor::toneIndex)->setValueNotifyingHost (random.nextFloat());
+                juce::ignoreUnused (processor.differsFromPatch (preset.get()));
+                processor.loadPatch (preset.get(), true);
+            }
+            if (step % 50 == 0)
+            {
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+                processor.getCurrentProgramStateInformation (state);
+                processor.setCurrentProgramStateInformation (state.getData(), (int) state.getSize());
+            }
             processor.getCurrentPresetName();
             processor.programChanged_ = false;
             processor.valuesChanged_ = false;
             juce::ignoreUnused (processor.getActiveModelIndex());
         }
+        ++writersDone;
     });
+
+    // The message loop runs the models' timers, which complete the oversampling switches.
+    while (writersDone.load() < 2)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     automation.join();
     editor.join();

@@ -1,0 +1,150 @@
+#include "processor/PatchText.h"
+
+#include "dsp/DspMath.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace patchtext
+{
+namespace
+{
+// Fixed-point text with the given number of decimals, independent of the C locale
+// (hosts may set a locale with a decimal comma).
+juce::String fixedPoint (double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
+}
+
+// The text read as a number and narrowed to float; 0 when it is not a finite number
+// or does not fit a float.
+float readFiniteFloat (const juce::String& text)
+{
+    const auto value = text.getDoubleValue();
+    if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
+        return 0.0f;
+    return (float) value;
+}
+
+float finiteOrZero (float value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+bool isTrimmedChar (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+} // namespace
+
+juce::String formatValue (float value, int numSteps, bool isDiscrete)
+{
+    if (numSteps == 0)
+        return value > 0.0f ? "true" : "false";
+
+    if (isDiscrete)
+    {
+        auto product = (float) numSteps * value;
+        if (! std::isfinite (product))
+            product = std::copysign (std::numeric_limits<float>::max(), product);
+        return fixedPoint (std::nearbyint ((double) product), 0);
+    }
+
+    return fixedPoint ((double) value, 5);
+}
+
+float denormaliseValue (const juce::String& text, const ParameterInfo& info)
+{
+    if (info.numSteps == 0)
+        return isTrueText (text) ? 1.0f : 0.0f;
+
+    return finiteOrZero (info.normalise (readFiniteFloat (text)));
+}
+
+float comparisonValue (const juce::String& text, int numSteps)
+{
+    if (numSteps == 0)
+        return isTrueText (text) ? 1.0f : 0.0f;
+
+    return finiteOrZero (readFiniteFloat (text) / (float) numSteps);
+}
+
+int readInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    juce::int64 magnitude = 0;
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+        magnitude = juce::jmin (limit, magnitude * 10 + (c - '0'));
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(),
+                               negative ? -magnitude : magnitude);
+}
+
+bool isTrueText (const juce::String& text)
+{
+    auto start = text.getCharPointer();
+    while (isTrimmedChar (*start))
+        ++start;
+
+    auto end = start;
+    auto lastKept = start;
+    while (! end.isEmpty())
+    {
+        const auto c = end.getAndAdvance();
+        if (! isTrimmedChar (c))
+            lastKept = end;
+    }
+
+    return juce::String (start, lastKept) == "true";
+}
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
+{
+    // Every nesting level begins with a '<' that is not part of a close tag, comment,
+    // declaration or processing instruction; counting those bounds the parser's depth.
+    int elementStarts = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+        const auto next = *p;
+        if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
+            return nullptr;
+    }
+
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBytes)
+{
+    // The framing of the framework's copyXmlToBinary: magic number, text length, text.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return nullptr;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return nullptr;
+
+    return parseDocument (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
+                                                  juce::jmin (sizeInBytes - 8, textLength)));
+}
+
+std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    return parseDocument (file.loadFileAsString());
+}
+} // namespace patchtext

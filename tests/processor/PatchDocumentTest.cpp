@@ -1,0 +1,726 @@
+#include "processor/PatchText.h"
+#include "processor/TarquelVR5812AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace
+{
+using Processor = TarquelVR5812AudioProcessor;
+
+const juce::String productId { TARQUEL_PRODUCT_ID };
+
+juce::File fixture (const char* name)
+{
+    return juce::File (TARQUEL_FIXTURE_DIR).getChildFile (name);
+}
+
+// Everything a document can change: the program table and the current program.
+struct Snapshot
+{
+    int currentProgram = 0;
+    std::vector<int> activeChannels;
+    std::vector<juce::String> paths;
+    std::vector<float> values;
+
+    bool operator== (const Snapshot& other) const
+    {
+        return currentProgram == other.currentProgram && activeChannels == other.activeChannels
+               && paths == other.paths
+               && std::memcmp (values.data(), other.values.data(), values.size() * sizeof (float)) == 0;
+    }
+};
+
+Snapshot snapshot (Processor& processor)
+{
+    Snapshot s;
+    s.currentProgram = processor.getCurrentProgram();
+    for (int i = 0; i < Processor::numPrograms; ++i)
+    {
+        const auto& program = processor.getProgram (i);
+        s.activeChannels.push_back (program.getActiveChannel());
+        for (int j = 0; j < ProgramRecord::numChannels; ++j)
+        {
+            s.paths.push_back (program.getPresetPath (j));
+            for (int k = 0; k < ProgramRecord::numValues; ++k)
+                s.values.push_back (program.getValue (j, k));
+        }
+    }
+    return s;
+}
+
+// Program 3, channel B active, with values that exercise every value-text rule.
+void setKnownProgram (Processor& processor)
+{
+    auto& program = processor.getProgram (3);
+    const float b[] = { 0.0f, 0.25f, 4.0f / 4.000001f, 0.7f, 0.000005f, 0.123456f, 1.0f, 2.0f / 3.000001f };
+    for (int k = 0; k < 8; ++k)
+        program.setValue (1, k, b[k]);
+    program.setPresetPath (1, juce::String (juce::CharPointer_UTF8 ("Clean & \"Warm\"/<Lead> ^`\xc3\xa9\t.tvrp")));
+    program.setActiveChannel (1);
+    processor.setCurrentProgram (3);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    return patchtext::parseDocument (text);
+}
+
+// A preset file with the given "Properties" attributes and "Value" elements.
+juce::String presetText (const juce::String& propertiesAttributes, const juce::String& values,
+                         const juce::String& root = "vornelPatch", const juce::String& properties = "Properties")
+{
+    return "<" + root + " version=\"1.0\"><DeviceName>Tarquel VR5812</DeviceName><" + properties + " "
+           + propertiesAttributes + ">" + values + "</" + properties + "></" + root + ">";
+}
+
+juce::String productAttributes (const juce::String& presetVersion = "presetVersion=\"1.0\"")
+{
+    return "deviceProductID=\"" + productId + "\" deviceVersion=\"1.1.0\" " + presetVersion;
+}
+
+juce::String value (const juce::String& name, const juce::String& text, const juce::String& attribute = "property")
+{
+    return "<Value " + attribute + "=\"" + name + "\" type=\"number\">" + text + "</Value>";
+}
+
+float stored (Processor& processor, int index)
+{
+    auto& program = processor.getCurrentProgramRecord();
+    return program.getValue (program.getActiveChannel(), index);
+}
+
+juce::MemoryBlock hostBlock (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    block.append ("\x56\x43\x32\x21", 4);
+    const auto length = (juce::uint32) text.getNumBytesAsUTF8(); // the terminating zero is not counted
+    const char lengthBytes[] = { (char) (length & 0xff), (char) ((length >> 8) & 0xff), (char) ((length >> 16) & 0xff),
+                                 (char) (length >> 24) };
+    block.append (lengthBytes, 4);
+    block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    block.append ("", 1);
+    return block;
+}
+} // namespace
+
+//==============================================================================
+TEST (PatchDocument, DefaultFullStateHoldsTwelveProgramsOfTwoChannels)
+{
+    Processor processor;
+    const auto patch = processor.createPatch (false);
+
+    EXPECT_EQ (patch->getTagName(), "vornelPatch");
+    EXPECT_EQ (patch->getAttributeValue (0), "1.0");
+    ASSERT_EQ (patch->getNumChildElements(), 2);
+    EXPECT_EQ (patch->getChildElement (0)->getTagName(), "DeviceName");
+    EXPECT_EQ (patch->getChildElement (0)->getAllSubText(), "Tarquel VR5812");
+
+    const auto* properties = patch->getChildElement (1);
+    ASSERT_EQ (properties->getNumAttributes(), 4);
+    const char* names[] = { "deviceProductID", "deviceVersion", "presetVersion", "activePreset" };
+    const juce::String values[] = { productId, "1.1.0", "1.0", "0" };
+    for (int a = 0; a < 4; ++a)
+    {
+        EXPECT_EQ (properties->getAttributeName (a), names[a]);
+        EXPECT_EQ (properties->getAttributeValue (a), values[a]);
+    }
+
+    const char* texts[] = { "true", "0.50000", "0", "0.50000", "0.50000", "0.50000", "1.00000", "0" };
+    ASSERT_EQ (properties->getNumChildElements(), 12);
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto* preset = properties->getChildElement (i);
+        EXPECT_EQ (preset->getTagName(), "Preset");
+        EXPECT_EQ (preset->getAttributeName (1), "activeChannel");
+        EXPECT_EQ (preset->getAttributeValue (0), juce::String (i));
+        EXPECT_EQ (preset->getAttributeValue (1), "0");
+        ASSERT_EQ (preset->getNumChildElements(), 2);
+
+        for (int j = 0; j < 2; ++j)
+        {
+            const auto* channel = preset->getChildElement (j);
+            EXPECT_EQ (channel->getAttributeName (0), "channel");
+            EXPECT_EQ (channel->getAttributeValue (0), juce::String (j));
+            EXPECT_EQ (channel->getAttributeName (1), "presetPath");
+            EXPECT_EQ (channel->getAttributeValue (1), "Init.tvrp");
+            ASSERT_EQ (channel->getNumChildElements(), 8);
+
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto* v = channel->getChildElement (k);
+                EXPECT_EQ (v->getAttributeValue (0), processor.getParameterInfoName (k));
+                EXPECT_EQ (v->getAttributeValue (1), k == 0 ? "boolean" : "number");
+                EXPECT_EQ (v->getAllSubText(), texts[k]);
+            }
+        }
+    }
+}
+
+TEST (PatchDocument, ValueTextsFollowTheParameterKind)
+{
+    struct Case
+    {
+        int index;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { Processor::onBypassIndex, 1.0f, "true" },
+        { Processor::onBypassIndex, 0.0f, "false" },
+        { Processor::inputVolIndex, 0.5f, "0.50000" },
+        { Processor::dryWetIndex, 1.0f, "1.00000" },
+        { Processor::distortionTypeIndex, 4.0f / 4.000001f, "4" },
+        { Processor::distortionTypeIndex, 0.7499998f, "3" },
+        { Processor::oversamplingIndex, 3.0f / 3.000001f, "3" },
+        { Processor::oversamplingIndex, 0.5f, "2" }, // 1.5 rounds to the even neighbour
+        { Processor::toneIndex, 2.5f, "2.50000" },
+        { Processor::toneIndex, 0.000005f, "0.00000" }, // the float lies just below the half
+        { Processor::levelIndex, 0.7f, "0.70000" },
+    };
+
+    Processor processor;
+    for (const auto& c : cases)
+    {
+        processor.getProgram (0).setValue (0, c.index, c.value);
+        const auto patch = processor.createPatch (true);
+        EXPECT_EQ (patch->getChildElement (1)->getChildElement (c.index)->getAllSubText(), c.text)
+            << "parameter " << c.index << " value " << c.value;
+    }
+
+    // Written the same under a host locale with a decimal comma.
+    const auto* previous = std::setlocale (LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr)
+    {
+        EXPECT_EQ (patchtext::formatValue (0.5f, 1, false), "0.50000");
+        std::setlocale (LC_NUMERIC, saved.c_str());
+    }
+}
+
+TEST (PatchDocument, GoldenPresetFileIsReproducedByteForByte)
+{
+    if (productId != "com.vornel.TarquelVR5812")
+        GTEST_SKIP() << "golden files hold the default product identifier";
+
+    Processor processor;
+    setKnownProgram (processor);
+    const auto text = processor.createPatch (true)->toString();
+
+    if (juce::SystemStats::getEnvironmentVariable ("TARQUEL_REGENERATE_GOLDEN", {}).isNotEmpty())
+        fixture ("PresetFile.tvrp").replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    juce::MemoryBlock golden;
+    ASSERT_TRUE (fixture ("PresetFile.tvrp").loadFileAsData (golden));
+    EXPECT_EQ (text.toStdString(), golden.toString().toStdString());
+
+    // Loading the golden file into a fresh processor gives the same channel back.
+    Processor other;
+    EXPECT_EQ (other.loadPatch (patchtext::parsePresetFile (fixture ("PresetFile.tvrp")).get(), true), patchLoaded);
+    EXPECT_EQ (other.createPatch (true)->toString(), text);
+    EXPECT_FALSE (other.differsFromPatch (processor.createPatch (true).get()));
+}
+
+TEST (PatchDocument, GoldenHostBlockIsReproducedByteForByte)
+{
+    if (productId != "com.vornel.TarquelVR5812")
+        GTEST_SKIP() << "golden files hold the default product identifier";
+
+    Processor processor;
+    setKnownProgram (processor);
+    juce::MemoryBlock block;
+    processor.getCurrentProgramStateInformation (block);
+
+    const auto golden = fixture ("CurrentProgramState.xml").loadFileAsString();
+    ASSERT_TRUE (golden.isNotEmpty());
+    const auto expected = hostBlock (golden);
+    ASSERT_EQ (block.getSize(), expected.getSize());
+    EXPECT_EQ (std::memcmp (block.getData(), expected.getData(), block.getSize()), 0)
+        << std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+
+TEST (PatchDocument, HostStateRoundTripsBetweenInstances)
+{
+    Processor source;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int i = 0; i < 12; ++i)
+    {
+        auto& program = source.getProgram (i);
+        program.setActiveChannel (i % 2);
+        for (int j = 0; j < 2; ++j)
+        {
+            program.setPresetPath (j, "Folder/P" + juce::String (i * 2 + j) + ".tvrp");
+            program.setValue (j, 0, (i + j) % 2 == 0 ? 1.0f : 0.0f);
+            program.setValue (j, 2, (float) ((i + j) % 5) / 4.000001f);
+            program.setValue (j, 7, (float) ((i + j) % 4) / 3.000001f);
+            for (int k : { 1, 3, 4, 5, 6 })
+                program.setValue (j, k, std::round (unit (random) * 100000.0f) / 100000.0f);
+        }
+    }
+    source.setCurrentProgram (7);
+
+    juce::MemoryBlock full, current;
+    source.getStateInformation (full);
+    source.getCurrentProgramStateInformation (current);
+
+    Processor fullCopy;
+    fullCopy.setStateInformation (full.getData(), (int) full.getSize());
+    EXPECT_EQ (fullCopy.getCurrentProgram(), 7);
+    EXPECT_EQ (fullCopy.createPatch (false)->toString(), source.createPatch (false)->toString());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ (fullCopy.getParameters()[k]->getValue(), source.getParameters()[k]->getValue()) << k;
+
+    Processor programCopy;
+    programCopy.setStateInformation (full.getData(), (int) full.getSize()); // same current program
+    programCopy.getProgram (7).setActiveChannel (0);
+    programCopy.getProgram (7).setValue (1, 4, 0.0f);
+    programCopy.setCurrentProgramStateInformation (current.getData(), (int) current.getSize());
+    EXPECT_EQ (programCopy.createCurrentProgramPatch()->toString(), source.createCurrentProgramPatch()->toString());
+    EXPECT_TRUE (snapshot (programCopy) == snapshot (fullCopy));
+}
+
+//==============================================================================
+TEST (PatchDocument, PresetLoadResults)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        PatchLoadResult result;
+        bool changes;
+    };
+    const auto tone = value ("tone", "0.25");
+    const Case cases[] = {
+        { "current version", presetText (productAttributes(), tone), patchLoaded, true },
+        { "newer version", presetText (productAttributes ("presetVersion=\"1.1\""), tone), patchFromNewerVersion, true },
+        { "no version", presetText ("deviceProductID=\"" + productId + "\" deviceVersion=\"1.1.0\"", tone), patchLoaded,
+          true },
+        { "version under another name", presetText (productAttributes ("x=\"2\""), tone), patchFromNewerVersion, true },
+        { "letter case of tags", presetText (productAttributes(), tone, "VORNELpatch", "properties"), patchLoaded, true },
+        { "other product", presetText ("deviceProductID=\"com.other.Thing\"", tone), patchWrongDevice, false },
+        { "product in a later attribute",
+          presetText ("deviceVersion=\"1.1.0\" deviceProductID=\"" + productId + "\"", tone), patchWrongDevice, false },
+        { "product id in other case", presetText ("deviceProductID=\"" + productId.toUpperCase() + "\"", tone),
+          patchWrongDevice, false },
+        { "foreign root", presetText (productAttributes(), tone, "otherPatch"), patchNotRecognised, false },
+        { "no Properties", "<vornelPatch><DeviceName>Tarquel VR5812</DeviceName></vornelPatch>", patchNotRecognised,
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor processor;
+        processor.prepareToPlay (44100.0, 64);
+        const auto document = parse (c.text);
+        ASSERT_NE (document, nullptr) << c.what;
+        EXPECT_EQ (processor.loadPatch (document.get(), true), c.result) << c.what;
+        EXPECT_EQ (stored (processor, Processor::toneIndex), c.changes ? 0.25f : 0.5f) << c.what;
+        EXPECT_FLOAT_EQ (processor.getParameters()[Processor::toneIndex]->getValue(), c.changes ? 0.25f : 0.5f);
+    }
+
+    Processor processor;
+    EXPECT_EQ (processor.loadPatch (nullptr, true), patchNotRecognised);
+    EXPECT_EQ (processor.loadPatch (nullptr, false), patchNotRecognised);
+}
+
+TEST (PatchDocument, ValueElementsMatchByTheirFirstAttributeExactly)
+{
+    struct Case
+    {
+        juce::String element;
+        int index;
+        float expected;
+    };
+    const Case cases[] = {
+        { value ("tone", "0.25"), Processor::toneIndex, 0.25f },
+        { value ("Tone", "0.25"), Processor::toneIndex, 0.5f },
+        { value ("tone", "0.25", "name"), Processor::toneIndex, 0.25f }, // attribute name not examined
+        { "<Other property=\"tone\">0.25</Other>", Processor::toneIndex, 0.25f },
+        { "<Value type=\"number\" property=\"tone\">0.25</Value>", Processor::toneIndex, 0.5f },
+        { "<Value>0.25</Value>", Processor::toneIndex, 0.5f },
+        { value ("tone", "0.<b/>25"), Processor::toneIndex, 0.25f }, // all text inside the element
+        { value ("tone", "abc"), Processor::toneIndex, 0.0f },
+        { value ("tone", " 2.5"), Processor::toneIndex, 2.5f },
+        { value ("onBypass", " \t true \r\n"), Processor::onBypassIndex, 1.0f },
+        { value ("onBypass", "True"), Processor::onBypassIndex, 0.0f },
+        { value ("distortionType", "3"), Processor::distortionTypeIndex, 3.0f / 4.000001f },
+        { value ("oversampling", "3"), Processor::oversamplingIndex, 3.0f / 3.000001f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor processor;
+        processor.getProgram (0).setValue (0, Processor::onBypassIndex, 0.5f); // neither on nor off text
+        const auto document = parse (presetText (productAttributes(), c.element));
+        ASSERT_NE (document, nullptr) << c.element;
+        processor.loadPatch (document.get(), true);
+        EXPECT_EQ (stored (processor, c.index), c.expected) << c.element;
+    }
+}
+
+TEST (PatchDocument, DiscreteValueReadBackComparesEqual)
+{
+    Processor processor;
+    const auto three = parse (presetText (productAttributes(), value ("distortionType", "3")));
+    ASSERT_EQ (processor.loadPatch (three.get(), true), patchLoaded);
+
+    EXPECT_EQ (stored (processor, Processor::distortionTypeIndex), 0.7499998f);
+    EXPECT_EQ (processor.createPatch (true)->getChildElement (1)->getChildElement (2)->getAllSubText(), "3");
+    EXPECT_FALSE (processor.differsFromPatch (three.get()));
+    EXPECT_FALSE (processor.differsFromPatch (processor.createPatch (true).get()));
+}
+
+TEST (PatchDocument, PresetComparison)
+{
+    Processor processor; // tone 0.5, onBypass on
+    struct Case
+    {
+        juce::String values;
+        bool differs;
+    };
+    const Case cases[] = {
+        { value ("tone", "0.50000"), false },
+        { value ("tone", "0.50001"), true },
+        { value ("tone", "0.500009"), false },
+        { value ("Tone", "0.9"), false },
+        { value ("onBypass", " true "), false },
+        { value ("onBypass", "True"), true },
+        { value ("distortionType", "1"), true },
+        { value ("tone", "nan"), true }, // would load as 0
+        { value ("level", "0.5") + value ("dryWet", "0.2"), true },
+        { "", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto document = parse (presetText (productAttributes(), c.values));
+        EXPECT_EQ (processor.differsFromPatch (document.get()), c.differs) << c.values;
+    }
+
+    EXPECT_FALSE (processor.differsFromPatch (nullptr));
+    EXPECT_FALSE (processor.differsFromPatch (parse (presetText (productAttributes(), value ("tone", "0.9"), "x")).get()));
+    // Any product: the comparison makes no product check.
+    EXPECT_TRUE (processor.differsFromPatch (parse (presetText ("a=\"b\"", value ("tone", "0.9"))).get()));
+}
+
+TEST (PatchDocument, NonFiniteValueTextsStoreZero)
+{
+    for (const auto* text : { "nan", "-NaN", "inf", "-inf", "Infinity", "1e39", "1e400", "-3.5e38" })
+    {
+        Processor processor;
+        const auto preset = parse (presetText (productAttributes(), value ("tone", text) + value ("distortionType", text)));
+        processor.loadPatch (preset.get(), true);
+        EXPECT_EQ (stored (processor, Processor::toneIndex), 0.0f) << text;
+        EXPECT_EQ (stored (processor, Processor::distortionTypeIndex), 0.0f) << text;
+
+        const auto state = parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"0\"><Preset><Channel>"
+                                  + value ("level", text) + "</Channel></Preset></Properties></vornelPatch>");
+        processor.loadPatch (state.get(), false);
+        EXPECT_EQ (processor.getProgram (0).getValue (0, Processor::levelIndex), 0.0f) << text;
+        EXPECT_TRUE (std::isfinite (processor.getParameters()[Processor::levelIndex]->getValue()));
+    }
+}
+
+//==============================================================================
+TEST (PatchDocument, FullStateRestoreEdgeCases)
+{
+    // Five programs, program 2 channel B chosen, out-of-range activeChannel values clamped,
+    // tone 2.5 kept unclamped, a path with a Windows separator kept as written.
+    juce::String presets;
+    for (int i = 0; i < 5; ++i)
+    {
+        const juce::String activeChannel = i == 2 ? "1" : i == 3 ? "7" : i == 4 ? " -3" : "0";
+        presets << "<Preset preset=\"" << i << "\" activeChannel=\"" << activeChannel << "\">"
+                << "<Channel channel=\"0\" presetPath=\"A" << i << ".tvrp\">" << value ("level", "0.1")
+                << "</Channel><Channel channel=\"1\" presetPath=\"Clean\\B" << i << ".tvrp\">"
+                << value ("tone", "2.5") << value ("onBypass", "false") << "</Channel>"
+                << "<Channel channel=\"2\" presetPath=\"C.tvrp\">" << value ("level", "0.9") << "</Channel></Preset>";
+    }
+    const auto document = parse ("<vornelpatch><PROPERTIES deviceProductID=\"x\" deviceVersion=\"1.1.0\" "
+                                 "presetVersion=\"1.0\" activePreset=\"2\">"
+                                 + presets + "</PROPERTIES></vornelpatch>");
+
+    Processor processor;
+    processor.prepareToPlay (48000.0, 128);
+    processor.getProgram (9).setPresetPath (0, "Kept.tvrp");
+    processor.getProgram (9).setValue (0, 4, 0.125f);
+    processor.programChanged_ = false;
+
+    ASSERT_EQ (processor.loadPatch (document.get(), false), stateRestored);
+
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_EQ (processor.getProgram (2).getActiveChannel(), 1);
+    EXPECT_EQ (processor.getProgram (3).getActiveChannel(), 1);
+    EXPECT_EQ (processor.getProgram (4).getActiveChannel(), 0);
+    EXPECT_EQ (processor.getProgram (1).getPresetPath (1), "Clean\\B1.tvrp");
+    EXPECT_EQ (processor.getProgram (1).getValue (0, Processor::levelIndex), 0.1f);
+    EXPECT_EQ (processor.getProgram (1).getValue (1, Processor::toneIndex), 2.5f);
+    EXPECT_EQ (processor.getProgram (1).getValue (0, Processor::toneIndex), 0.5f); // not named: kept
+    EXPECT_EQ (processor.getProgram (9).getPresetPath (0), "Kept.tvrp");
+    EXPECT_EQ (processor.getProgram (9).getValue (0, 4), 0.125f);
+    EXPECT_TRUE (processor.programChanged_);
+
+    // The chosen channel reaches the parameters: tone clamps there, the program keeps 2.5.
+    EXPECT_EQ (processor.getParameters()[Processor::toneIndex]->getValue(), 1.0f);
+    EXPECT_EQ (processor.getParameters()[Processor::onBypassIndex]->getValue(), 0.0f);
+    EXPECT_EQ (stored (processor, Processor::toneIndex), 2.5f);
+    const auto written = processor.createPatch (false);
+    EXPECT_EQ (written->getChildElement (1)->getChildElement (2)->getChildElement (1)->getChildElement (4)->getAllSubText(),
+               "2.50000");
+    EXPECT_TRUE (processor.areModelsInSync());
+    EXPECT_FALSE (processor.isSuspended());
+
+    // An activePreset that names no program makes program 0 current with channel A.
+    processor.getProgram (0).setActiveChannel (1);
+    const auto unknown = parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"11\"><Preset x=\"0\" y=\"1\"><Channel/>"
+                                "<Channel/></Preset></Properties></vornelPatch>");
+    processor.loadPatch (unknown.get(), false);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgram (0).getActiveChannel(), 0);
+    EXPECT_EQ (processor.getProgram (0).getPresetPath (1), ""); // a missing attribute reads as empty
+
+    // A foreign root restores nothing but still answers 5.
+    const auto before = snapshot (processor);
+    EXPECT_EQ (processor.loadPatch (parse ("<otherPatch><Properties/></otherPatch>").get(), false), stateRestored);
+    EXPECT_TRUE (snapshot (processor) == before);
+}
+
+TEST (PatchDocument, FullStateIgnoresProgramsAndChannelsBeyondTheTable)
+{
+    juce::String presets;
+    for (int i = 0; i < 14; ++i)
+        presets << "<Preset preset=\"" << i << "\" activeChannel=\"0\"><Channel channel=\"0\" presetPath=\"P" << i
+                << "\">" << value ("level", "0.25") << "</Channel></Preset>";
+
+    Processor processor;
+    processor.loadPatch (parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"13\">" + presets
+                                + "</Properties></vornelPatch>")
+                             .get(),
+                         false);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgram (11).getPresetPath (0), "P11");
+}
+
+TEST (PatchDocument, CurrentProgramRestore)
+{
+    Processor processor;
+    processor.setCurrentProgram (5);
+    const auto before = snapshot (processor);
+    EXPECT_FALSE (processor.loadCurrentProgramPatch (nullptr));
+    EXPECT_FALSE (processor.loadCurrentProgramPatch (parse ("<otherPatch/>").get()));
+    EXPECT_TRUE (snapshot (processor) == before);
+
+    // The channel counter runs across both "Properties"; a third channel is dropped;
+    // no product check; an out-of-range activeChannel is clamped.
+    const auto document = parse ("<vornelPatch><Properties a=\"other\" b=\"\" c=\"\" d=\"0\"><Channel c=\"0\" p=\"A.tvrp\">"
+                                 + value ("tone", "0.1")
+                                 + "</Channel></Properties><Properties a=\"\" b=\"\" c=\"\" d=\"+5\">"
+                                   "<Channel c=\"1\" p=\"B.tvrp\">"
+                                 + value ("tone", "0.2") + "</Channel><Channel c=\"2\" p=\"C.tvrp\">" + value ("tone", "0.3")
+                                 + "</Channel></Properties></vornelPatch>");
+    EXPECT_TRUE (processor.loadCurrentProgramPatch (document.get()));
+
+    const auto& program = processor.getProgram (5);
+    EXPECT_EQ (program.getActiveChannel(), 1);
+    EXPECT_EQ (program.getPresetPath (0), "A.tvrp");
+    EXPECT_EQ (program.getPresetPath (1), "B.tvrp");
+    EXPECT_EQ (program.getValue (0, Processor::toneIndex), 0.1f);
+    EXPECT_EQ (program.getValue (1, Processor::toneIndex), 0.2f);
+    EXPECT_FLOAT_EQ (processor.getParameters()[Processor::toneIndex]->getValue(), 0.2f);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_EQ (processor.getProgram (4).getPresetPath (0), "Init.tvrp");
+}
+
+TEST (PatchDocument, IntegerAttributes)
+{
+    struct Case
+    {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = { { "1", 1 }, { "  +1x", 1 }, { "-1", -1 }, { "", 0 }, { "x1", 0 }, { "1.9", 1 },
+                           { "99999999999", 2147483647 }, { "-99999999999", -2147483647 - 1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (patchtext::readInteger (c.text), c.value) << c.text;
+}
+
+//==============================================================================
+TEST (PatchDocument, LoadsRunSuspendedWithModelUpdatesHeldBack)
+{
+    struct Probe : juce::AudioProcessorParameter::Listener
+    {
+        explicit Probe (Processor& p) : processor (p) {}
+        void parameterValueChanged (int, float) override
+        {
+            ++changes;
+            allSuspended = allSuspended && processor.isSuspended() && ! processor.areModelsInSync();
+        }
+        void parameterGestureChanged (int, bool) override {}
+        Processor& processor;
+        int changes = 0;
+        bool allSuspended = true;
+    };
+
+    Processor processor;
+    processor.prepareToPlay (44100.0, 64);
+    Probe probe (processor);
+    processor.getParameters()[Processor::toneIndex]->addListener (&probe);
+
+    processor.loadPatch (parse (presetText (productAttributes(), value ("tone", "0.3"))).get(), true);
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    processor.getCurrentProgramStateInformation (block);
+    processor.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (probe.changes, 3);
+    EXPECT_TRUE (probe.allSuspended);
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_TRUE (processor.areModelsInSync());
+    processor.getParameters()[Processor::toneIndex]->removeListener (&probe);
+}
+
+TEST (PatchDocument, UnusableHostBlocksChangeNothing)
+{
+    Processor reference;
+    juce::MemoryBlock valid;
+    reference.getStateInformation (valid);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (valid.getData()) + 8, (int) valid.getSize() - 9);
+
+    juce::MemoryOutputStream deep;
+    for (int i = 0; i < 200000; ++i)
+        deep << "<a>";
+
+    std::vector<juce::MemoryBlock> blocks;
+    blocks.emplace_back();
+    blocks.emplace_back ("garbage that is no state", 24);
+    blocks.emplace_back (valid.getData(), valid.getSize() / 2); // cut short: unmatched tags
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] = 'x';
+    blocks.push_back (wrongMagic);
+    auto negativeLength = valid;
+    static_cast<unsigned char*> (negativeLength.getData())[7] = 0xff;
+    blocks.push_back (negativeLength);
+    blocks.push_back (hostBlock (deep.toString()));
+    blocks.push_back (hostBlock ("<?xml version=\"1.0\"?> <vornelPatch>" + deep.toString()));
+
+    Processor processor;
+    processor.getProgram (4).setValue (1, 3, 0.75f);
+    processor.setCurrentProgram (4);
+    const auto before = snapshot (processor);
+
+    for (const auto& block : blocks)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        processor.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_TRUE (snapshot (processor) == before) << block.getSize();
+    }
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_TRUE (snapshot (processor) == before);
+    EXPECT_EQ (patchtext::parseDocument (deep.toString()), nullptr);
+    EXPECT_NE (patchtext::parseDocument (text), nullptr);
+}
+
+//==============================================================================
+// Seeded mutation fuzzing of the untrusted inputs: host blocks and preset documents.
+// Every input must either load or change nothing, and no program or parameter may
+// ever hold a non-finite value.
+TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
+{
+    const auto seed = (unsigned) juce::SystemStats::getEnvironmentVariable ("TARQUEL_FUZZ_SEED", "5812").getIntValue();
+    const auto seconds = juce::SystemStats::getEnvironmentVariable ("TARQUEL_FUZZ_SECONDS", "3").getDoubleValue();
+    std::mt19937 random (seed);
+
+    Processor processor;
+    processor.prepareToPlay (44100.0, 32);
+    setKnownProgram (processor);
+
+    juce::MemoryBlock full, current;
+    processor.getStateInformation (full);
+    processor.getCurrentProgramStateInformation (current);
+    const auto presetFile = processor.createPatch (true)->toString();
+    const std::vector<std::string> seeds { std::string (static_cast<const char*> (full.getData()), full.getSize()),
+                                           std::string (static_cast<const char*> (current.getData()), current.getSize()),
+                                           presetFile.toStdString() };
+    const char* tokens[] = { "<", ">", "</", "/>", "\"", "&", "&#0;", "nan", "inf", "-1e39", "2147483648",
+                             "-2147483648", "<Value property=\"tone\">", "<Preset>", "<Channel>", "<Properties>",
+                             "<!--", "-->", "<![CDATA[", "]]>", "<!DOCTYPE x [<!ENTITY e \"&e;\">]>", "&e;",
+                             "\xc3", "\xff" };
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    juce::MidiBuffer midi;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    int iterations = 0;
+
+    while (std::chrono::steady_clock::now() < deadline && iterations < 200000)
+    {
+        ++iterations;
+        auto input = seeds[random() % seeds.size()];
+
+        for (int m = 0, count = 1 + (int) (random() % 8); m < count && ! input.empty(); ++m)
+        {
+            const auto at = random() % (input.size() + 1);
+            switch (random() % 6)
+            {
+                case 0: if (at < input.size()) input[at] = (char) (random() & 0xff); break;
+                case 1: if (at < input.size()) input[at] = (char) (input[at] ^ (1 << (random() % 8))); break;
+                case 2: input.erase (at, random() % 16); break;
+                case 3: input.insert (at, tokens[random() % std::size (tokens)]); break;
+                case 4: { const auto from = random() % input.size(); input.insert (at, input.substr (from, random() % 64)); break; }
+                default: input.resize (at); break;
+            }
+        }
+
+        const auto before = snapshot (processor);
+        const auto kind = random() % 4;
+        bool parsed = false;
+
+        if (kind < 2)
+        {
+            parsed = patchtext::parseHostBlock (input.data(), (int) input.size()) != nullptr;
+            if (kind == 0)
+                processor.setStateInformation (input.data(), (int) input.size());
+            else
+                processor.setCurrentProgramStateInformation (input.data(), (int) input.size());
+        }
+        else
+        {
+            const auto document = patchtext::parseDocument (juce::String::fromUTF8 (input.data(), (int) input.size()));
+            parsed = document != nullptr;
+            processor.differsFromPatch (document.get());
+            if (kind == 2)
+                processor.loadPatch (document.get(), true);
+            else
+                processor.loadCurrentProgramPatch (document.get());
+        }
+
+        if (! parsed)
+        {
+            ASSERT_TRUE (snapshot (processor) == before) << "iteration " << iterations;
+        }
+
+        const auto after = snapshot (processor);
+        for (auto v : after.values)
+            ASSERT_TRUE (std::isfinite (v)) << "iteration " << iterations;
+        for (auto channel : after.activeChannels)
+            ASSERT_TRUE (channel == 0 || channel == 1) << "iteration " << iterations;
+        for (auto* parameter : processor.getParameters())
+            ASSERT_TRUE (std::isfinite (parameter->getValue())) << "iteration " << iterations;
+        ASSERT_FALSE (processor.isSuspended());
+
+        if (iterations % 64 == 0)
+        {
+            buffer.clear();
+            buffer.setSample (0, 0, 0.5f);
+            processor.processBlock (buffer, midi);
+            ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, 32)));
+        }
+    }
+
+    RecordProperty ("iterations", iterations);
+    EXPECT_GT (iterations, 100);
+}
