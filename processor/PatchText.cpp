@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace patchtext
@@ -111,15 +112,37 @@ bool isTrueText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 {
+    // The framework's parser reads past the end of a string that ends inside a UTF-8
+    // sequence; our documents are plain UTF-8, so malformed text is refused.
+    const auto* bytes = text.toRawUTF8();
+    const auto numBytes = std::strlen (bytes);
+    if (numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes))
+        return nullptr;
+
     // Every nesting level begins with a '<' that is not part of a close tag, comment,
     // declaration or processing instruction; counting those bounds the parser's depth.
+    // A processing instruction inside an element sends the parser into an endless loop,
+    // so only the leading declaration may have one.
     int elementStarts = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         if (p.getAndAdvance() != '<')
             continue;
         const auto next = *p;
+        if (next == '?' && elementStarts > 0)
+            return nullptr;
         if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
+            return nullptr;
+    }
+
+    // A hexadecimal character reference cut off by the end of the text makes the parser
+    // step past the terminator.
+    const auto lastAmpersand = text.lastIndexOfChar ('&');
+    if (lastAmpersand >= 0)
+    {
+        const auto tail = text.substring (lastAmpersand + 1);
+        if (tail.startsWithIgnoreCase ("#x") && tail.substring (2).containsOnly ("0123456789abcdefABCDEF"))
             return nullptr;
     }
 
@@ -136,8 +159,12 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
     if (textLength <= 0)
         return nullptr;
 
-    return parseDocument (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                                  juce::jmin (sizeInBytes - 8, textLength)));
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto numBytes = juce::jmin (sizeInBytes - 8, textLength);
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return nullptr;
+
+    return parseDocument (juce::String::fromUTF8 (text, numBytes));
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)

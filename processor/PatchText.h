@@ -30,9 +30,10 @@ int readInteger (const juce::String& text);
 // characters from tab to carriage return.
 bool isTrueText (const juce::String& text);
 
-// Document text parsed into an element tree, or nullptr. Text with more element
-// starts than any document of ours holds is refused: the framework's parser recurses
-// per nesting level and would overflow the stack on hostile input.
+// Document text parsed into an element tree, or nullptr. Refused before the
+// framework's parser sees it: malformed UTF-8, and text with more element starts than
+// any document of ours holds (the parser recurses per nesting level and would
+// overflow the stack on hostile input).
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
 // A host data block as written by the framework's copyXmlToBinary, or nullptr.

@@ -607,6 +607,14 @@ TEST (PatchDocument, UnusableHostBlocksChangeNothing)
     blocks.push_back (negativeLength);
     blocks.push_back (hostBlock (deep.toString()));
     blocks.push_back (hostBlock ("<?xml version=\"1.0\"?> <vornelPatch>" + deep.toString()));
+    auto cutSequence = hostBlock (text); // ends inside a UTF-8 sequence
+    static_cast<unsigned char*> (cutSequence.getData())[cutSequence.getSize() - 2] = 0xc3;
+    blocks.push_back (cutSequence);
+
+    // Inputs that hang the framework's parser or make it read past the text.
+    blocks.push_back (hostBlock ("<vornelPatch><Properties><?pi?>text</Properties></vornelPatch>"));
+    blocks.push_back (hostBlock ("<vornelPatch><Properties a=\"&#x"));
+    blocks.push_back (hostBlock ("<vornelPatch>&#X1f"));
 
     Processor processor;
     processor.getProgram (4).setValue (1, 3, 0.75f);
@@ -689,7 +697,9 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
         }
         else
         {
-            const auto document = patchtext::parseDocument (juce::String::fromUTF8 (input.data(), (int) input.size()));
+            // Read as a preset file's text is read: UTF-8, else the Windows code page.
+            const auto document =
+                patchtext::parseDocument (juce::String::createStringFromData (input.data(), (int) input.size()));
             parsed = document != nullptr;
             processor.differsFromPatch (document.get());
             if (kind == 2)
