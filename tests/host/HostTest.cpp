@@ -126,17 +126,42 @@ TEST (HostedPlugin, StateRoundTripsBetweenInstances)
     auto first = VST3TestHost::load();
     ASSERT_NE (first, nullptr);
 
+    // Move away from the defaults: a type, settings and another program.
+    const std::pair<const char*, float> settings[] = { { "distortionType", 0.75f }, { "distortion", 0.8f },
+                                                       { "tone", 0.3f }, { "level", 0.6f },
+                                                       { "oversampling", 1.0f / 3.0f } };
+    for (const auto& [name, value] : settings)
+        first->getParameters()[VST3TestHost::parameterIndex (*first, name)]->setValueNotifyingHost (value);
+
     juce::MemoryBlock state;
     first->getStateInformation (state);
 
     auto second = VST3TestHost::load();
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (state.getData(), (int)state.getSize());
+    second->setStateInformation (state.getData(), (int) state.getSize());
 
+    // Documents store values with five decimals.
     for (int i = 0; i < first->getParameters().size(); ++i)
-        EXPECT_EQ (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue()) << i;
+        EXPECT_NEAR (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue(), 1e-5) << i;
     for (int p = 0; p < 12; ++p)
         EXPECT_EQ (first->getProgramName (p), second->getProgramName (p));
+    EXPECT_EQ (first->getCurrentProgram(), second->getCurrentProgram());
+
+    // Both restart from the same state, so the same input gives the same output.
+    for (auto* plugin : { first.get(), second.get() })
+    {
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        plugin->prepareToPlay (44100.0, 512);
+    }
+    for (int block = 0; block < 20; ++block)
+    {
+        auto a = sine (2, 512), b = sine (2, 512);
+        VST3TestHost::process (*first, a);
+        VST3TestHost::process (*second, b);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << block << "/" << c << "/" << i;
+    }
 }
 
 namespace
