@@ -21,6 +21,7 @@ public:
     void processMono (float* samples, int numSamples) override;
 
     void setGain (float gain) noexcept { targetGain_.store (gain, std::memory_order_relaxed); }
+    float getTargetGain() const noexcept { return targetGain_.load (std::memory_order_relaxed); }
 
 private:
     void startRampIfTargetChanged() noexcept;

@@ -1,9 +1,21 @@
 #pragma once
 
-#include "dsp/ModelFrame.h"
+#include "dsp/GainClipToneModel.h"
+#include "dsp/ModelVolumeStage.h"
+#include "dsp/crunchbox/CrunchBoxDiodeStageOS.h"
+#include "dsp/crunchbox/CrunchBoxGainStageMK2.h"
+#include "dsp/crunchbox/CrunchBoxToneStage.h"
 
-class CrunchBoxDistortion2 : public ModelFrame
+// "Metal": inverting four-pole gain network, oversampled clipping over the CrunchBox diode
+// curve, a low-pass shelf on the Tone pot and the output level, inverted again.
+class CrunchBoxDistortion2 : public GainClipToneModel<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS,
+                                                      CrunchBoxToneStage, CrunchBoxVolumeStage>
 {
 public:
-    CrunchBoxDistortion2() : ModelFrame ("CrunchBoxDistortion2") {}
+    static constexpr float levelFactor = -0.3f;
+
+    CrunchBoxDistortion2()
+        : GainClipToneModel ("CrunchBoxDistortion2", levelFactor)
+    {
+    }
 };

@@ -1,9 +1,23 @@
 #pragma once
 
-#include "dsp/ModelFrame.h"
+#include "dsp/GainClipToneModel.h"
+#include "dsp/ModelVolumeStage.h"
+#include "dsp/distortion3/Distortion3DiodeStageOS.h"
+#include "dsp/distortion3/Distortion3FilterStage.h"
+#include "dsp/distortion3/Distortion3GainStage.h"
 
-class Distortion3Distortion2 : public ModelFrame
+// "Classic": op-amp gain network with a 1 megohm Distortion pot, oversampled clipping over
+// the Distortion3 diode curve, a three-pole tone network and the output level.
+class Distortion3Distortion2 : public GainClipToneModel<Distortion3GainStage, Distortion3DiodeStageOS,
+                                                        Distortion3FilterStage, Distortion3VolumeStage>
 {
 public:
-    Distortion3Distortion2() : ModelFrame ("Distortion3Distortion2") {}
+    static constexpr float levelFactor = 1.6f;
+
+    Distortion3Distortion2()
+        : GainClipToneModel ("Distortion3Distortion2", levelFactor)
+    {
+    }
+
+    const Distortion3FilterStage& getFilterStage() const noexcept { return getToneStage(); }
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <vector>
 
 namespace
 {
@@ -22,7 +25,10 @@ juce::AudioBuffer<float> sine (int channels, int n, float frequency = 220.0f, do
     juce::AudioBuffer<float> buffer (channels, n);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < n; ++i)
-            buffer.setSample (c, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * frequency * (float) i / (float) rate + (float) c));
+            buffer.setSample (
+                c, i,
+                0.5f * std::sin (juce::MathConstants<float>::twoPi * frequency * (float)i / (float)rate +
+                                 (float)c));
     return buffer;
 }
 } // namespace
@@ -46,9 +52,9 @@ TEST (HostedPlugin, ShowsTheEightParametersAndTwelvePrograms)
         const char* name;
         float defaultValue;
     };
-    const Expected expected[] = { { "onBypass", 1.0f }, { "inputVol", 0.5f }, { "distortionType", 0.0f },
-                                  { "distortion", 0.5f }, { "tone", 0.5f }, { "level", 0.5f },
-                                  { "dryWet", 1.0f }, { "oversampling", 0.0f } };
+    const Expected expected[] = {{"onBypass", 1.0f},   {"inputVol", 0.5f},    {"distortionType", 0.0f},
+                                 {"distortion", 0.5f}, {"tone", 0.5f},        {"level", 0.5f},
+                                 {"dryWet", 1.0f},     {"oversampling", 0.0f}};
 
     for (const auto& e : expected)
     {
@@ -59,7 +65,8 @@ TEST (HostedPlugin, ShowsTheEightParametersAndTwelvePrograms)
         EXPECT_FLOAT_EQ (parameter->getValue(), e.defaultValue) << e.name;
     }
 
-    EXPECT_EQ (plugin->getParameters()[VST3TestHost::parameterIndex (*plugin, "distortionType")]->getNumSteps(), 5);
+    EXPECT_EQ (
+        plugin->getParameters()[VST3TestHost::parameterIndex (*plugin, "distortionType")]->getNumSteps(), 5);
 
     ASSERT_EQ (plugin->getNumPrograms(), 12);
     for (int p = 0; p < 12; ++p)
@@ -69,12 +76,13 @@ TEST (HostedPlugin, ShowsTheEightParametersAndTwelvePrograms)
 TEST (HostedPlugin, DryPathIsBitIdenticalInStereoAndMonoToStereo)
 {
     // With the mix fully dry at 1x the output is the input, sample for sample.
-    for (const auto& input : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    for (const auto& input : {juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono()})
     {
         SCOPED_TRACE (input.getDescription());
         auto plugin = VST3TestHost::load (44100.0, 512, input, juce::AudioChannelSet::stereo());
         ASSERT_NE (plugin, nullptr);
-        plugin->getParameters()[VST3TestHost::parameterIndex (*plugin, "dryWet")]->setValueNotifyingHost (0.0f);
+        plugin->getParameters()[VST3TestHost::parameterIndex (*plugin, "dryWet")]->setValueNotifyingHost (
+            0.0f);
 
         for (int block = 0; block < 8; ++block)
         {
@@ -101,7 +109,7 @@ TEST (HostedPlugin, ProcessesEveryTypeWithFiniteOutput)
 
     for (int t = 0; t < 5; ++t)
     {
-        type->setValueNotifyingHost ((float) t / 4.0f);
+        type->setValueNotifyingHost ((float)t / 4.0f);
         for (int block = 0; block < 20; ++block)
         {
             auto buffer = sine (2, 512);
@@ -123,10 +131,182 @@ TEST (HostedPlugin, StateRoundTripsBetweenInstances)
 
     auto second = VST3TestHost::load();
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (state.getData(), (int) state.getSize());
+    second->setStateInformation (state.getData(), (int)state.getSize());
 
     for (int i = 0; i < first->getParameters().size(); ++i)
         EXPECT_EQ (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue()) << i;
     for (int p = 0; p < 12; ++p)
         EXPECT_EQ (first->getProgramName (p), second->getProgramName (p));
+}
+
+namespace
+{
+constexpr const char* typeNames[] = {"Classic", "Heavy", "Lead", "Metal", "Pro"};
+
+void setParameter (juce::AudioPluginInstance& plugin, const char* name, float value)
+{
+    plugin.getParameters()[VST3TestHost::parameterIndex (plugin, name)]->setValueNotifyingHost (value);
+}
+
+// A type and oversampling factor taken over at once, as after the host prepares the plug-in.
+std::unique_ptr<juce::AudioPluginInstance> loadType (int type, int factorIndex, double rate,
+                                                     int blockSize = 512)
+{
+    auto plugin = VST3TestHost::load (rate, blockSize);
+    if (plugin == nullptr)
+        return plugin;
+    setParameter (*plugin, "distortionType", (float)type / 4.0f);
+    setParameter (*plugin, "oversampling", (float)factorIndex / 3.0f);
+    plugin->releaseResources();
+    plugin->prepareToPlay (rate, blockSize);
+    return plugin;
+}
+
+// Runs a stereo sine through the plug-in block by block and returns the left output.
+std::vector<float> render (juce::AudioPluginInstance& plugin, int numSamples, double rate, float frequency,
+                           float amplitude = 0.5f, int blockSize = 512, int switchAtBlock = -1,
+                           int switchToType = 0)
+{
+    std::vector<float> out;
+    out.reserve ((size_t)numSamples);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int start = 0, block = 0; start < numSamples; start += blockSize, ++block)
+    {
+        if (block == switchAtBlock)
+            setParameter (plugin, "distortionType", (float)switchToType / 4.0f);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = amplitude * (float)std::sin (2.0 * M_PI * frequency * (double)(start + i) / rate);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        VST3TestHost::process (plugin, buffer);
+        for (int i = 0; i < blockSize && start + i < numSamples; ++i)
+            out.push_back (buffer.getSample (0, i));
+    }
+    return out;
+}
+
+// Magnitude of the component at a frequency over a whole number of its periods.
+double magnitudeAt (const std::vector<float>& x, size_t begin, size_t length, double frequency, double rate)
+{
+    std::complex<double> sum = 0.0;
+    for (size_t i = 0; i < length; ++i)
+        sum += (double)x[begin + i] * std::polar (1.0, -2.0 * M_PI * frequency * (double)i / rate);
+    return 2.0 * std::abs (sum) / (double)length;
+}
+
+// Harmonics 2 to 10 against the fundamental, as a power ratio.
+double harmonicRatio (const std::vector<float>& x, size_t begin, size_t length, double f0, double rate)
+{
+    const auto fundamental = magnitudeAt (x, begin, length, f0, rate);
+    double harmonics = 0.0;
+    for (int h = 2; h <= 10; ++h)
+        harmonics += std::pow (magnitudeAt (x, begin, length, f0 * h, rate), 2.0);
+    return harmonics / (fundamental * fundamental);
+}
+} // namespace
+
+TEST (HostedPlugin, EveryTypeDistortsBoundedAtEveryFactorAndRate)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        for (int factor = 0; factor < 4; ++factor)
+            for (int type = 0; type < 5; ++type)
+            {
+                SCOPED_TRACE (juce::String (typeNames[type]) + " " + juce::String (1 << factor) + "x at " +
+                              juce::String (rate));
+                auto plugin = loadType (type, factor, rate);
+                ASSERT_NE (plugin, nullptr);
+
+                // 0.35 s: the output level ramps in over at most 8192 samples.
+                const int n = (int)(rate * 0.35);
+                const auto out = render (*plugin, n, rate, 250.0f);
+                float peak = 0.0f;
+                for (float v : out)
+                {
+                    ASSERT_TRUE (std::isfinite (v));
+                    peak = std::max (peak, std::abs (v));
+                }
+                EXPECT_LT (peak, 2.0f);
+
+                // The last 25 periods of 250 Hz.
+                const auto length = (size_t)std::lround (rate * 0.1);
+                const auto ratio = harmonicRatio (out, out.size() - length, length, 250.0, rate);
+                EXPECT_GT (ratio, 0.01) << "harmonics against fundamental";
+            }
+}
+
+TEST (HostedPlugin, TypeSwitchCrossfadesWithoutAClick)
+{
+    const double rate = 44100.0;
+    const int rampLength = 1024;
+    const int blocks = 40;
+    const int switchBlock = 20;
+    const size_t switchAt = (size_t)switchBlock * 512;
+
+    for (int from = 0; from < 5; ++from)
+    {
+        const int to = (from + 1) % 5;
+        SCOPED_TRACE (juce::String (typeNames[from]) + " to " + typeNames[to]);
+
+        auto switching = loadType (from, 0, rate);
+        auto staying = loadType (from, 0, rate);
+        auto target = loadType (to, 0, rate);
+        ASSERT_TRUE (switching != nullptr && staying != nullptr && target != nullptr);
+
+        const auto out = render (*switching, blocks * 512, rate, 110.0f, 0.5f, 512, switchBlock, to);
+        const auto before = render (*staying, blocks * 512, rate, 110.0f);
+        const auto after = render (*target, blocks * 512, rate, 110.0f);
+
+        // No step beyond the steepest of the two steady sounds.
+        float steadyStep = 0.0f;
+        for (size_t i = switchAt - 4096; i < switchAt; ++i)
+            steadyStep = std::max (
+                {steadyStep, std::abs (before[i] - before[i - 1]), std::abs (after[i] - after[i - 1])});
+        float switchStep = 0.0f;
+        for (size_t i = switchAt - 16; i < switchAt + 3 * rampLength; ++i)
+            switchStep = std::max (switchStep, std::abs (out[i] - out[i - 1]));
+        EXPECT_LE (switchStep, steadyStep * 1.1f + 1e-4f);
+
+        // The outgoing sound fades out gradually over the ramp, not at once.
+        for (size_t i = 0; i < (size_t)rampLength; i += 64)
+        {
+            const auto g = (float)i / (float)rampLength;
+            EXPECT_NEAR (out[switchAt + i], before[switchAt + i] * (1.0f - g), 0.05f + 2.0f * g) << i;
+        }
+        double differenceEarly = 0.0;
+        for (size_t i = 0; i < 64; ++i)
+            differenceEarly += std::abs (out[switchAt + i] - before[switchAt + i]);
+        double differenceLate = 0.0;
+        for (size_t i = 4 * rampLength; i < 4 * rampLength + 64; ++i)
+            differenceLate += std::abs (out[switchAt + i] - before[switchAt + i]);
+        EXPECT_LT (differenceEarly, differenceLate);
+    }
+}
+
+TEST (HostedPlugin, EachTypeHasItsOwnSpectrumAtDefaultSettings)
+{
+    const double rate = 44100.0;
+    const double f0 = 441.0; // 100 samples a period
+    std::vector<std::vector<double>> spectra;
+    for (int type = 0; type < 5; ++type)
+    {
+        auto plugin = loadType (type, 0, rate);
+        ASSERT_NE (plugin, nullptr);
+        const auto out = render (*plugin, 44100, rate, (float)f0);
+        std::vector<double> levels;
+        for (int h = 1; h <= 8; ++h)
+            levels.push_back (20.0 *
+                              std::log10 (magnitudeAt (out, 44100 - 8800, 8800, f0 * h, rate) + 1e-12));
+        spectra.push_back (levels);
+    }
+
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b)
+        {
+            double largest = 0.0;
+            for (size_t h = 0; h < spectra[(size_t)a].size(); ++h)
+                largest = std::max (largest, std::abs (spectra[(size_t)a][h] - spectra[(size_t)b][h]));
+            EXPECT_GT (largest, 3.0) << typeNames[a] << " and " << typeNames[b] << " sound alike";
+        }
 }

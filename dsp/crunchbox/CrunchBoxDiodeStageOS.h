@@ -1,0 +1,9 @@
+#pragma once
+
+#include "dsp/DiodeStageOS.h"
+
+class CrunchBoxDiodeStageOS : public Diode1StageOS
+{
+public:
+    CrunchBoxDiodeStageOS() : Diode1StageOS (diodetables::crunchBoxCurve()) {}
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "dsp/FxSZBase.h"
+#include "dsp/PotStage.h"
+
+// Low-pass shelf of the Metal circuit, unity at DC, around a 10 kilohm reverse-audio Tone
+// pot in series with 100 ohm. The pot returns to 0 on initialise.
+class CrunchBoxToneStage : public ResettingPotStage<FxSZBase2>
+{
+public:
+    void update() override;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "dsp/DiodeStageOS.h"
+
+class Distortion3DiodeStageOS : public Diode1StageOS
+{
+public:
+    Distortion3DiodeStageOS() : Diode1StageOS (diodetables::distortion3Curve()) {}
+};

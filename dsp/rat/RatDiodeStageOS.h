@@ -1,0 +1,9 @@
+#pragma once
+
+#include "dsp/DiodeStageOS.h"
+
+class RatDiodeStageOS : public Diode1StageOS
+{
+public:
+    RatDiodeStageOS() : Diode1StageOS (diodetables::ratCurve()) {}
+};

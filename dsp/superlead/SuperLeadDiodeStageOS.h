@@ -1,0 +1,9 @@
+#pragma once
+
+#include "dsp/DiodeStageOS.h"
+
+class SuperLeadDiodeStageOS : public Diode2StageOS
+{
+public:
+    SuperLeadDiodeStageOS() : Diode2StageOS (diodetables::superLeadGrid()) {}
+};

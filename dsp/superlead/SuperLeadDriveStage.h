@@ -1,0 +1,12 @@
+#pragma once
+
+#include "dsp/FxSZBase.h"
+#include "dsp/PotStage.h"
+
+// Inverting drive network of the Lead circuit around a 1 megohm linear Distortion pot,
+// DC blocked. The pot survives initialise.
+class SuperLeadDriveStage : public PotStage<FxSZBase3>
+{
+public:
+    void update() override;
+};
