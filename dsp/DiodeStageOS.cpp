@@ -1,5 +1,7 @@
 #include "dsp/DiodeStageOS.h"
 
+#include "dsp/OversamplingKernel.h"
+
 #include <algorithm>
 
 template <class Reader>
@@ -52,69 +54,80 @@ void DiodeStageOS<Reader>::prepareOversampling()
     reloadFilters();
 }
 
+// Per base-rate sample: N sub-samples (sub-sample 0 the input times N, the rest zeros),
+// interpolation, the limiter and the reader on every sub-sample in order (a reader with memory
+// reads each sub-sample against the one before), decimation, and sub-sample 0 out.
 template <class Reader>
 void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamples)
 {
+    using namespace oversampling::kernel;
     const int n = oversampling::numSubSamples (getActiveIndex());
     const double gain = (double) n;
-    const bool enabled = isEnabled();
-    double subLeft[oversampling::maxSubSamples];
-    double subRight[oversampling::maxSubSamples];
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto shape = [this] (Stereo v)
     {
-        subLeft[0] = (double) left[i] * gain;
-        subRight[0] = (double) right[i] * gain;
-        for (int j = 1; j < n; ++j)
+        double l = oversampling::kernel::left (v);
+        double r = oversampling::kernel::right (v);
+        limiter_.processSampleStereo (l, r);
+        reader_.processSampleStereo (l, r);
+        return frame (l, r);
+    };
+
+    if (! isEnabled())
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            subLeft[j] = 0.0;
-            subRight[j] = 0.0;
+            double l = (double) left[i] * gain;
+            double r = (double) right[i] * gain;
+            limiter_.processSampleStereo (l, r);
+            reader_.processSampleStereo (l, r);
+            left[i] = (float) l;
+            right[i] = (float) r;
         }
-
-        if (enabled)
-            for (int j = 0; j < n; ++j)
-                interpolateStereo (subLeft[j], subRight[j]);
-
-        for (int j = 0; j < n; ++j)
-            limiter_.processSampleStereo (subLeft[j], subRight[j]);
-
-        // In order: a reader with memory reads each sub-sample against the one before.
-        for (int j = 0; j < n; ++j)
-            reader_.processSampleStereo (subLeft[j], subRight[j]);
-
-        if (enabled)
-            for (int j = 0; j < n; ++j)
-                decimateStereo (subLeft[j], subRight[j]);
-
-        left[i] = (float) subLeft[0];
-        right[i] = (float) subRight[0];
+        return;
     }
+
+    auto& bank = filterBank();
+    oversampling::History* up[] = { &bank.interpolationLeft, &bank.interpolationRight };
+    oversampling::History* down[] = { &bank.decimationLeft, &bank.decimationRight };
+    oversampleBlock<Stereo> (
+        bank, up, down, n, numSamples,
+        [&] (int i) { return frame ((double) left[i] * gain, (double) right[i] * gain); },
+        [&] (int i, Stereo v)
+        {
+            left[i] = (float) oversampling::kernel::left (v);
+            right[i] = (float) oversampling::kernel::right (v);
+        },
+        shape);
 }
 
 template <class Reader>
 void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 {
+    using namespace oversampling::kernel;
     const int n = oversampling::numSubSamples (getActiveIndex());
     const double gain = (double) n;
-    double sub[oversampling::maxSubSamples];
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto shape = [this] (Mono v)
     {
-        sub[0] = (double) samples[i] * gain;
-        for (int j = 1; j < n; ++j)
-            sub[j] = 0.0;
+        limiter_.processSampleMono (v.v);
+        reader_.processSampleMono (v.v);
+        return v;
+    };
 
-        for (int j = 0; j < n; ++j)
-            interpolateMono (sub[j]);
-        for (int j = 0; j < n; ++j)
-            limiter_.processSampleMono (sub[j]);
-        for (int j = 0; j < n; ++j)
-            reader_.processSampleMono (sub[j]);
-        for (int j = 0; j < n; ++j)
-            decimateMono (sub[j]);
-
-        samples[i] = (float) sub[0];
+    if (! isEnabled())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = (float) shape (Mono { (double) samples[i] * gain }).v;
+        return;
     }
+
+    auto& bank = filterBank();
+    oversampling::History* up[] = { &bank.interpolationLeft };
+    oversampling::History* down[] = { &bank.decimationLeft };
+    oversampleBlock<Mono> (
+        bank, up, down, n, numSamples, [&] (int i) { return Mono { (double) samples[i] * gain }; },
+        [&] (int i, Mono v) { samples[i] = (float) v.v; }, shape);
 }
 
 template class DiodeStageOS<Diode1TableReader>;

@@ -1,5 +1,7 @@
 #include "dsp/OversamplingAlignment.h"
 
+#include "dsp/OversamplingKernel.h"
+
 #include <algorithm>
 
 void OversamplingAlignment::clearState()
@@ -28,36 +30,21 @@ void OversamplingAlignment::processStereo (float* left, float* right, int numSam
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
+    using namespace oversampling::kernel;
     const int n = 1 << activeIndex_;
-    const double gain = (double)n;
-    double subLeft[oversampling::maxSubSamples];
-    double subRight[oversampling::maxSubSamples];
+    const double gain = (double) n;
+    oversampling::History* up[] = { &filters_.interpolationLeft, &filters_.interpolationRight };
+    oversampling::History* down[] = { &filters_.decimationLeft, &filters_.decimationRight };
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        subLeft[0] = (double)left[i] * gain;
-        subRight[0] = (double)right[i] * gain;
-        for (int j = 1; j < n; ++j)
+    oversampleBlock<Stereo> (
+        filters_, up, down, n, numSamples,
+        [&] (int i) { return frame ((double) left[i] * gain, (double) right[i] * gain); },
+        [&] (int i, Stereo v)
         {
-            subLeft[j] = 0.0;
-            subRight[j] = 0.0;
-        }
-
-        for (int j = 0; j < n; ++j)
-        {
-            oversampling::filterStep (subLeft[j], filters_.b, filters_.a, filters_.interpolationLeft);
-            oversampling::filterStep (subRight[j], filters_.b, filters_.a, filters_.interpolationRight);
-        }
-
-        for (int j = 0; j < n; ++j)
-        {
-            oversampling::filterStep (subLeft[j], filters_.b, filters_.a, filters_.decimationLeft);
-            oversampling::filterStep (subRight[j], filters_.b, filters_.a, filters_.decimationRight);
-        }
-
-        left[i] = (float)subLeft[0];
-        right[i] = (float)subRight[0];
-    }
+            left[i] = (float) oversampling::kernel::left (v);
+            right[i] = (float) oversampling::kernel::right (v);
+        },
+        [] (Stereo v) { return v; });
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
@@ -65,22 +52,13 @@ void OversamplingAlignment::processMono (float* samples, int numSamples)
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
+    using namespace oversampling::kernel;
     const int n = 1 << activeIndex_;
-    const double gain = (double)n;
-    double sub[oversampling::maxSubSamples];
+    const double gain = (double) n;
+    oversampling::History* up[] = { &filters_.interpolationLeft };
+    oversampling::History* down[] = { &filters_.decimationLeft };
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        sub[0] = (double)samples[i] * gain;
-        for (int j = 1; j < n; ++j)
-            sub[j] = 0.0;
-
-        for (int j = 0; j < n; ++j)
-            oversampling::filterStep (sub[j], filters_.b, filters_.a, filters_.interpolationLeft);
-
-        for (int j = 0; j < n; ++j)
-            oversampling::filterStep (sub[j], filters_.b, filters_.a, filters_.decimationLeft);
-
-        samples[i] = (float)sub[0];
-    }
+    oversampleBlock<Mono> (
+        filters_, up, down, n, numSamples, [&] (int i) { return Mono { (double) samples[i] * gain }; },
+        [&] (int i, Mono v) { samples[i] = (float) v.v; }, [] (Mono v) { return v; });
 }
