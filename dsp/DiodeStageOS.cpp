@@ -3,6 +3,7 @@
 #include "dsp/OversamplingKernel.h"
 
 #include <algorithm>
+#include <type_traits>
 
 template <class Reader>
 void DiodeStageOS<Reader>::setSampleRate (float sampleRate)
@@ -60,6 +61,14 @@ void DiodeStageOS<Reader>::prepareOversampling()
 template <class Reader>
 void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamples)
 {
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
+    {
+        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+            return hooks->diode1Stereo (*this, left, right, numSamples);
+        else
+            return hooks->diode2Stereo (*this, left, right, numSamples);
+    }
+
     using namespace oversampling::kernel;
     const int n = oversampling::numSubSamples (getActiveIndex());
     const double gain = (double) n;
@@ -104,6 +113,14 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
 template <class Reader>
 void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 {
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
+    {
+        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+            return hooks->diode1Mono (*this, samples, numSamples);
+        else
+            return hooks->diode2Mono (*this, samples, numSamples);
+    }
+
     using namespace oversampling::kernel;
     const int n = oversampling::numSubSamples (getActiveIndex());
     const double gain = (double) n;

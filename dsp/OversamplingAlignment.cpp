@@ -27,6 +27,9 @@ void OversamplingAlignment::update()
 // Indices without an oversampling frame pass the block unchanged, like 1x.
 void OversamplingAlignment::processStereo (float* left, float* right, int numSamples)
 {
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
+        return hooks->alignmentStereo (*this, left, right, numSamples);
+
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
@@ -49,6 +52,9 @@ void OversamplingAlignment::processStereo (float* left, float* right, int numSam
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
 {
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
+        return hooks->alignmentMono (*this, samples, numSamples);
+
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
