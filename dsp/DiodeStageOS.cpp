@@ -78,7 +78,10 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
         double l = oversampling::kernel::left (v);
         double r = oversampling::kernel::right (v);
         limiter_.processSampleStereo (l, r);
-        reader_.processSampleStereo (l, r);
+        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+            reader_.lookupPair (l, r);
+        else
+            reader_.processSampleStereo (l, r);
         return frame (l, r);
     };
 
@@ -89,7 +92,10 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
             double l = (double) left[i] * gain;
             double r = (double) right[i] * gain;
             limiter_.processSampleStereo (l, r);
-            reader_.processSampleStereo (l, r);
+            if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+                reader_.lookupPair (l, r);
+            else
+                reader_.processSampleStereo (l, r);
             left[i] = (float) l;
             right[i] = (float) r;
         }

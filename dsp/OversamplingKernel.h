@@ -114,16 +114,16 @@ constexpr bool stuffedZero (int d) noexcept
     return ((J + d) % N + N) % N != 0;
 }
 
-// The sub-sample input in `in`; returns the output, exactly as filterStep computes it.
-// Skip = N > 1 when the input carries N-times zero-stuffing that the skipped terms rely on.
+// Stores the sub-sample input and returns the feed-forward sum of filterStep for it:
+// (x[n-k] + x[n-14+k]) * b[k] for k = 0..6, then x[n-7] * b[7]. With N > 1 the input carries
+// N-times zero-stuffing and sub-sample J's stuffed zeros are left out.
 template <int N, int J, class V>
-inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
+inline V feedForward (V in, Window<V>& w, const Coefficients<V>& c) noexcept
 {
     const int t = w.pos;
     in.store (w.xAt (t));
     const auto X = [&] (int d) { return V::load (w.xAt (t + d)); };
 
-    // Feed-forward: (x[n-k] + x[n-14+k]) * b[k] for k = 0..6, then x[n-7] * b[7].
     V acc {};
     bool started = false;
     const auto addTerm = [&] (V term)
@@ -153,15 +153,49 @@ inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
     pairTerm (6);
     if (! (N > 1 && stuffedZero<N, J> (-7)))
         addTerm (X (-7) * c.b[7]);
+    return acc;
+}
 
-    for (int k = 1; k <= order; ++k)
-        acc = acc - c.a[k] * V::load (w.yAt (t - k));
-
+// The end of filterStep: the flush to zero, then the output into the history.
+template <class V>
+inline V finish (V acc, Window<V>& w) noexcept
+{
     const V offset = V::splat (1e-20);
     const V y = (acc + offset) - offset;
-    y.store (w.yAt (t));
+    y.store (w.yAt (w.pos));
     ++w.pos;
     return y;
+}
+
+// One filterStep on the sub-sample input `in`; returns the output.
+template <int N, int J, class V>
+inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
+{
+    V acc = feedForward<N, J> (in, w, c);
+    const double* y = w.yAt (w.pos);
+    for (int k = 1; k <= order; ++k)
+        acc = acc - c.a[k] * V::load (y - k * V::lanes);
+    return finish (acc, w);
+}
+
+// Two independent filterSteps with their recursions interleaved term by term, so each one's
+// latency hides the other's: the interpolation of one sub-sample and the decimation of the one
+// before. Each keeps its own order of operations.
+template <int N, int J, class V>
+inline void stepPair (V inUp, Window<V>& up, V& outUp, V inDown, Window<V>& down, V& outDown,
+                      const Coefficients<V>& c) noexcept
+{
+    V accUp = feedForward<N, J> (inUp, up, c);
+    V accDown = feedForward<1, 0> (inDown, down, c);
+    const double* yUp = up.yAt (up.pos);
+    const double* yDown = down.yAt (down.pos);
+    for (int k = 1; k <= order; ++k)
+    {
+        accUp = accUp - c.a[k] * V::load (yUp - k * V::lanes);
+        accDown = accDown - c.a[k] * V::load (yDown - k * V::lanes);
+    }
+    outUp = finish (accUp, up);
+    outDown = finish (accDown, down);
 }
 } // namespace oversampling::kernel
 
@@ -214,9 +248,11 @@ inline V oversampleFrame (V in, Window<V>& up, Window<V>& down, const Coefficien
         [&] (auto j)
         {
             constexpr int J = decltype (j)::value;
+            V d;
             if constexpr (J + 1 < N)
-                sub[J + 1] = step<S, (J + 1) % S> (zero<V>(), up, c);
-            const V d = step<1, 0> (shape (sub[J]), down, c);
+                stepPair<S, (J + 1) % S> (zero<V>(), up, sub[J + 1], shape (sub[J]), down, d, c);
+            else
+                d = step<1, 0> (shape (sub[J]), down, c);
             if constexpr (J == 0)
                 out = d;
         });
