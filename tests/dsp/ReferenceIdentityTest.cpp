@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -209,4 +210,26 @@ TEST (ReferenceIdentity, KernelsMatchFromHistoriesWithoutStuffedZeros)
         for (int k = 0; k < 3; ++k)
             EXPECT_TRUE (sameBits (out[0][k], out[1][k])) << "buffer " << k;
     }
+}
+
+// The paired curve read against two single reads, across the table's ends, its edges and
+// values that are not numbers, in every combination of lanes.
+TEST (ReferenceIdentity, PairedCurveReadMatchesSingleReads)
+{
+    RatDiodeStageOS stage;
+    const auto& reader = stage.getReader();
+    const double step = 9.0 / 8192.0;
+    const double inputs[] = { 0.0, -0.0, 0.123456789, -1.0, 3.9, -4.5, -4.5 + step, -4.5 + step * 0.999,
+                              4.5 - 2 * step, 4.5 - 2.001 * step, 4.5, 5.0, -7.0, 1e300, -1e300,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    for (double a : inputs)
+        for (double b : inputs)
+        {
+            double l = a, r = b, sl = a, sr = b;
+            reader.lookupPair (l, r);
+            reader.lookup (sl);
+            reader.lookup (sr);
+            EXPECT_EQ (std::memcmp (&l, &sl, sizeof l), 0) << a << " " << b;
+            EXPECT_EQ (std::memcmp (&r, &sr, sizeof r), 0) << a << " " << b;
+        }
 }
