@@ -81,7 +81,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
         if constexpr (std::is_same_v<Reader, Diode1TableReader>)
             reader_.lookupPair (l, r);
         else
-            reader_.processSampleStereo (l, r);
+            reader_.lookupStereo (l, r);
         return frame (l, r);
     };
 
@@ -95,7 +95,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
             if constexpr (std::is_same_v<Reader, Diode1TableReader>)
                 reader_.lookupPair (l, r);
             else
-                reader_.processSampleStereo (l, r);
+                reader_.lookupStereo (l, r);
             left[i] = (float) l;
             right[i] = (float) r;
         }

@@ -233,3 +233,23 @@ TEST (ReferenceIdentity, PairedCurveReadMatchesSingleReads)
             EXPECT_EQ (std::memcmp (&r, &sr, sizeof r), 0) << a << " " << b;
         }
 }
+
+// The corner-parallel read of the network with memory against the plain read, over the grid,
+// its edges, beyond it and on non-numbers, for input and previous output alike.
+TEST (ReferenceIdentity, CornerParallelNetworkReadMatchesThePlainRead)
+{
+    DS1DiodeStageOS stage;
+    const auto& reader = stage.getReader();
+    const double values[] = { 0.0, -0.0, 0.3, -0.77, 0.999, -1.0, 1.0, 1.0 - 1e-12, 2.1, -4.5, 4.5 - 1e-9, 4.5,
+                              9.0, -1e300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN() };
+    for (double x : values)
+        for (double previous : values)
+        {
+            double a = x, pa = previous, b = x, pb = previous;
+            reader.lookupCorners (a, pa);
+            reader.lookup (b, pb);
+            EXPECT_EQ (std::memcmp (&a, &b, sizeof a), 0) << x << " " << previous;
+            EXPECT_EQ (std::memcmp (&pa, &pb, sizeof pa), 0) << x << " " << previous;
+        }
+}
