@@ -77,7 +77,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
     {
         double l = oversampling::kernel::left (v);
         double r = oversampling::kernel::right (v);
-        limiter_.processSampleStereo (l, r);
+        OpampLimiter::limitPair (l, r);
         if constexpr (std::is_same_v<Reader, Diode1TableReader>)
             reader_.lookupPair (l, r);
         else
@@ -91,7 +91,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
         {
             double l = (double) left[i] * gain;
             double r = (double) right[i] * gain;
-            limiter_.processSampleStereo (l, r);
+            OpampLimiter::limitPair (l, r);
             if constexpr (std::is_same_v<Reader, Diode1TableReader>)
                 reader_.lookupPair (l, r);
             else

@@ -253,3 +253,21 @@ TEST (ReferenceIdentity, CornerParallelNetworkReadMatchesThePlainRead)
             EXPECT_EQ (std::memcmp (&pa, &pb, sizeof pa), 0) << x << " " << previous;
         }
 }
+
+// The paired limiter against the single one below, at and above the threshold and on
+// non-numbers, in every combination of lanes.
+TEST (ReferenceIdentity, PairedLimiterMatchesTheSingleLimiter)
+{
+    const double values[] = { 0.0, -0.0, 1e-310, 0.1234567891234, -3.3, OpampLimiter::threshold,
+                              -OpampLimiter::threshold, 4.2, -4.5, 4.660716391, 7.0, -1e300,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    for (double a : values)
+        for (double b : values)
+        {
+            double l = a, r = b;
+            OpampLimiter::limitPair (l, r);
+            const double sl = OpampLimiter::limit (a), sr = OpampLimiter::limit (b);
+            EXPECT_EQ (std::memcmp (&l, &sl, sizeof l), 0) << a << " " << b;
+            EXPECT_EQ (std::memcmp (&r, &sr, sizeof r), 0) << a << " " << b;
+        }
+}
