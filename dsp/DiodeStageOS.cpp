@@ -102,18 +102,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
         return;
     }
 
-    auto& bank = filterBank();
-    oversampling::History* up[] = { &bank.interpolationLeft, &bank.interpolationRight };
-    oversampling::History* down[] = { &bank.decimationLeft, &bank.decimationRight };
-    oversampleBlock<Stereo> (
-        bank, up, down, n, numSamples,
-        [&] (int i) { return frame ((double) left[i] * gain, (double) right[i] * gain); },
-        [&] (int i, Stereo v)
-        {
-            left[i] = (float) oversampling::kernel::left (v);
-            right[i] = (float) oversampling::kernel::right (v);
-        },
-        shape);
+    oversampleStereo (filterBank(), n, left, right, numSamples, shape);
 }
 
 template <class Reader>
@@ -145,12 +134,7 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
         return;
     }
 
-    auto& bank = filterBank();
-    oversampling::History* up[] = { &bank.interpolationLeft };
-    oversampling::History* down[] = { &bank.decimationLeft };
-    oversampleBlock<Mono> (
-        bank, up, down, n, numSamples, [&] (int i) { return Mono { (double) samples[i] * gain }; },
-        [&] (int i, Mono v) { samples[i] = (float) v.v; }, shape);
+    oversampleMono (filterBank(), n, samples, numSamples, shape);
 }
 
 template class DiodeStageOS<Diode1TableReader>;

@@ -33,21 +33,8 @@ void OversamplingAlignment::processStereo (float* left, float* right, int numSam
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
-    using namespace oversampling::kernel;
-    const int n = 1 << activeIndex_;
-    const double gain = (double) n;
-    oversampling::History* up[] = { &filters_.interpolationLeft, &filters_.interpolationRight };
-    oversampling::History* down[] = { &filters_.decimationLeft, &filters_.decimationRight };
-
-    oversampleBlock<Stereo> (
-        filters_, up, down, n, numSamples,
-        [&] (int i) { return frame ((double) left[i] * gain, (double) right[i] * gain); },
-        [&] (int i, Stereo v)
-        {
-            left[i] = (float) oversampling::kernel::left (v);
-            right[i] = (float) oversampling::kernel::right (v);
-        },
-        [] (Stereo v) { return v; });
+    oversampling::kernel::oversampleStereo (filters_, 1 << activeIndex_, left, right, numSamples,
+                                            [] (oversampling::kernel::Stereo v) { return v; });
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
@@ -58,13 +45,6 @@ void OversamplingAlignment::processMono (float* samples, int numSamples)
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
-    using namespace oversampling::kernel;
-    const int n = 1 << activeIndex_;
-    const double gain = (double) n;
-    oversampling::History* up[] = { &filters_.interpolationLeft };
-    oversampling::History* down[] = { &filters_.decimationLeft };
-
-    oversampleBlock<Mono> (
-        filters_, up, down, n, numSamples, [&] (int i) { return Mono { (double) samples[i] * gain }; },
-        [&] (int i, Mono v) { samples[i] = (float) v.v; }, [] (Mono v) { return v; });
+    oversampling::kernel::oversampleMono (filters_, 1 << activeIndex_, samples, numSamples,
+                                          [] (oversampling::kernel::Mono v) { return v; });
 }

@@ -323,3 +323,36 @@ void oversampleBlock (const FilterBank& bank, History* const* up, History* const
     windowDown.store (down);
 }
 } // namespace oversampling::kernel
+
+namespace oversampling::kernel
+{
+// A float buffer pair (or one mono buffer) through oversampleBlock in place: each sample stuffed
+// as (double) sample * n, each result rounded back to float.
+template <class Shape>
+void oversampleStereo (FilterBank& bank, int n, float* left, float* right, int numSamples, Shape&& shape) noexcept
+{
+    const double gain = (double) n;
+    History* up[] = { &bank.interpolationLeft, &bank.interpolationRight };
+    History* down[] = { &bank.decimationLeft, &bank.decimationRight };
+    oversampleBlock<Stereo> (
+        bank, up, down, n, numSamples,
+        [&] (int i) { return frame ((double) left[i] * gain, (double) right[i] * gain); },
+        [&] (int i, Stereo v)
+        {
+            left[i] = (float) kernel::left (v);
+            right[i] = (float) kernel::right (v);
+        },
+        shape);
+}
+
+template <class Shape>
+void oversampleMono (FilterBank& bank, int n, float* samples, int numSamples, Shape&& shape) noexcept
+{
+    const double gain = (double) n;
+    History* up[] = { &bank.interpolationLeft };
+    History* down[] = { &bank.decimationLeft };
+    oversampleBlock<Mono> (
+        bank, up, down, n, numSamples, [&] (int i) { return Mono { (double) samples[i] * gain }; },
+        [&] (int i, Mono v) { samples[i] = (float) v.v; }, shape);
+}
+} // namespace oversampling::kernel

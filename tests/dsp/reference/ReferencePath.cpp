@@ -1,5 +1,16 @@
 #include "ReferencePath.h"
 
+namespace
+{
+// Sub-sample 0 the input times n, the rest zeros.
+void stuff (double* sub, float sample, int n)
+{
+    sub[0] = (double) sample * (double) n;
+    for (int j = 1; j < n; ++j)
+        sub[j] = 0.0;
+}
+} // namespace
+
 void ReferencePath::alignmentStereo (OversamplingAlignment& block, float* left, float* right, int numSamples)
 {
     if (block.activeIndex_ < 1 || block.activeIndex_ > oversampling::maxFactorIndex)
@@ -7,19 +18,13 @@ void ReferencePath::alignmentStereo (OversamplingAlignment& block, float* left, 
 
     auto& f = block.filters_;
     const int n = 1 << block.activeIndex_;
-    const double gain = (double) n;
     double subLeft[oversampling::maxSubSamples];
     double subRight[oversampling::maxSubSamples];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        subLeft[0] = (double) left[i] * gain;
-        subRight[0] = (double) right[i] * gain;
-        for (int j = 1; j < n; ++j)
-        {
-            subLeft[j] = 0.0;
-            subRight[j] = 0.0;
-        }
+        stuff (subLeft, left[i], n);
+        stuff (subRight, right[i], n);
 
         for (int j = 0; j < n; ++j)
         {
@@ -45,14 +50,11 @@ void ReferencePath::alignmentMono (OversamplingAlignment& block, float* samples,
 
     auto& f = block.filters_;
     const int n = 1 << block.activeIndex_;
-    const double gain = (double) n;
     double sub[oversampling::maxSubSamples];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        sub[0] = (double) samples[i] * gain;
-        for (int j = 1; j < n; ++j)
-            sub[j] = 0.0;
+        stuff (sub, samples[i], n);
 
         for (int j = 0; j < n; ++j)
             oversampling::filterStep (sub[j], f.b, f.a, f.interpolationLeft);
@@ -68,20 +70,14 @@ template <class Reader>
 void ReferencePath::diodeStereo (DiodeStageOS<Reader>& stage, float* left, float* right, int numSamples)
 {
     const int n = oversampling::numSubSamples (stage.getActiveIndex());
-    const double gain = (double) n;
     const bool enabled = stage.isEnabled();
     double subLeft[oversampling::maxSubSamples];
     double subRight[oversampling::maxSubSamples];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        subLeft[0] = (double) left[i] * gain;
-        subRight[0] = (double) right[i] * gain;
-        for (int j = 1; j < n; ++j)
-        {
-            subLeft[j] = 0.0;
-            subRight[j] = 0.0;
-        }
+        stuff (subLeft, left[i], n);
+        stuff (subRight, right[i], n);
 
         if (enabled)
             for (int j = 0; j < n; ++j)
@@ -106,14 +102,11 @@ template <class Reader>
 void ReferencePath::diodeMono (DiodeStageOS<Reader>& stage, float* samples, int numSamples)
 {
     const int n = oversampling::numSubSamples (stage.getActiveIndex());
-    const double gain = (double) n;
     double sub[oversampling::maxSubSamples];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        sub[0] = (double) samples[i] * gain;
-        for (int j = 1; j < n; ++j)
-            sub[j] = 0.0;
+        stuff (sub, samples[i], n);
 
         for (int j = 0; j < n; ++j)
             stage.interpolateMono (sub[j]);
