@@ -140,9 +140,9 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 template class DiodeStageOS<Diode1TableReader>;
 template class DiodeStageOS<Diode2TableReaderPCA4>;
 
-Diode1StageOS::Diode1StageOS (diodetables::Curve curve)
+Diode1StageOS::Diode1StageOS (const DiodeTables::Curve& curve)
 {
-    if (curve.values != nullptr && curve.count == numEntries_)
+    if (curve.values != nullptr && curve.count == (std::size_t) numEntries_)
     {
         tableReady_ = true;
         table_ = std::make_unique<float[]> ((size_t) numEntries_);
@@ -155,19 +155,18 @@ Diode1StageOS::Diode1StageOS (diodetables::Curve curve)
     Diode1StageOS::initialise();
 }
 
-Diode2StageOS::Diode2StageOS (diodetables::Grid grid)
+Diode2StageOS::Diode2StageOS (const DiodeTables::Grid& grid)
 {
-    if (grid.planes != nullptr && grid.planeCount == diodetables::gridPlaneFloats && grid.basis != nullptr
-        && grid.basisCount == diodetables::gridBasisFloats && grid.mean != nullptr
-        && grid.meanCount == diodetables::gridMeanFloats)
+    if (grid.planes != nullptr && grid.planeCount == (std::size_t) DiodeTables::planeFloats && grid.basis != nullptr
+        && grid.basisCount == (std::size_t) DiodeTables::basisFloats && grid.mean != nullptr)
     {
         tableReady_ = true;
-        planes_ = std::make_unique<float[]> ((size_t) grid.planeCount);
-        basis_ = std::make_unique<float[]> ((size_t) grid.basisCount);
-        mean_ = std::make_unique<float[]> ((size_t) grid.meanCount);
-        std::copy (grid.planes, grid.planes + grid.planeCount, planes_.get());
-        std::copy (grid.basis, grid.basis + grid.basisCount, basis_.get());
-        std::copy (grid.mean, grid.mean + grid.meanCount, mean_.get());
+        planes_ = std::make_unique<float[]> ((size_t) DiodeTables::planeFloats);
+        basis_ = std::make_unique<float[]> ((size_t) DiodeTables::basisFloats);
+        mean_ = std::make_unique<float[]> ((size_t) DiodeTables::meanFloats);
+        std::copy_n (grid.planes, DiodeTables::planeFloats, planes_.get());
+        std::copy_n (grid.basis, DiodeTables::basisFloats, basis_.get());
+        std::copy_n (grid.mean, DiodeTables::meanFloats, mean_.get());
         reader_.setRange (inputMinimum_, inputMaximum_, nx_, stateMinimum_, stateMaximum_, ny_);
         reader_.setTables (planes_.get(), basis_.get(), mean_.get());
     }

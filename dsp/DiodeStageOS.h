@@ -2,11 +2,11 @@
 
 #include "dsp/Diode1TableReader.h"
 #include "dsp/Diode2TableReaderPCA4.h"
-#include "dsp/DiodeTableSource.h"
 #include "dsp/DspBase.h"
 #include "dsp/OpampLimiter.h"
 #include "dsp/OversamplingBase2.h"
 #include "dsp/ReferenceHooks.h"
+#include "resources/tables/DiodeTables.h"
 
 #include <memory>
 
@@ -64,16 +64,17 @@ protected:
 extern template class DiodeStageOS<Diode1TableReader>;
 extern template class DiodeStageOS<Diode2TableReaderPCA4>;
 
-// Clipping over a memoryless curve of its own copy.
+// Clipping over its own copy of a memoryless curve. A curve of the wrong size leaves the stage
+// without a table.
 class Diode1StageOS : public DiodeStageOS<Diode1TableReader>
 {
 public:
-    explicit Diode1StageOS (diodetables::Curve curve);
+    explicit Diode1StageOS (const DiodeTables::Curve& curve);
 
 private:
-    float inputMinimum_ = diodetables::curveMinimum;
-    float inputMaximum_ = diodetables::curveMaximum;
-    int numEntries_ = diodetables::curveEntries;
+    float inputMinimum_ = DiodeTables::curveMinimum;
+    float inputMaximum_ = DiodeTables::curveMaximum;
+    int numEntries_ = DiodeTables::curveEntries;
     std::unique_ptr<float[]> table_;
 };
 
@@ -81,15 +82,15 @@ private:
 class Diode2StageOS : public DiodeStageOS<Diode2TableReaderPCA4>
 {
 public:
-    explicit Diode2StageOS (diodetables::Grid grid);
+    explicit Diode2StageOS (const DiodeTables::Grid& grid);
 
 private:
-    float inputMinimum_ = diodetables::gridInputMinimum;
-    float inputMaximum_ = diodetables::gridInputMaximum;
-    int nx_ = diodetables::gridPoints;
-    float stateMinimum_ = diodetables::gridStateMinimum;
-    float stateMaximum_ = diodetables::gridStateMaximum;
-    int ny_ = diodetables::gridPoints;
+    float inputMinimum_ = DiodeTables::gridInputMinimum;
+    float inputMaximum_ = DiodeTables::gridInputMaximum;
+    int nx_ = DiodeTables::gridPoints;
+    float stateMinimum_ = DiodeTables::gridStateMinimum;
+    float stateMaximum_ = DiodeTables::gridStateMaximum;
+    int ny_ = DiodeTables::gridPoints;
     std::unique_ptr<float[]> planes_;
     std::unique_ptr<float[]> basis_;
     std::unique_ptr<float[]> mean_;

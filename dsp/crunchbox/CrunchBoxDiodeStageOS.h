@@ -5,5 +5,5 @@
 class CrunchBoxDiodeStageOS : public Diode1StageOS
 {
 public:
-    CrunchBoxDiodeStageOS() : Diode1StageOS (diodetables::crunchBoxCurve()) {}
+    CrunchBoxDiodeStageOS() : Diode1StageOS (DiodeTables::crunchBox()) {}
 };

@@ -5,5 +5,5 @@
 class Distortion3DiodeStageOS : public Diode1StageOS
 {
 public:
-    Distortion3DiodeStageOS() : Diode1StageOS (diodetables::distortion3Curve()) {}
+    Distortion3DiodeStageOS() : Diode1StageOS (DiodeTables::distortion3()) {}
 };

@@ -5,5 +5,5 @@
 class DS1DiodeStageOS : public Diode2StageOS
 {
 public:
-    DS1DiodeStageOS() : Diode2StageOS (diodetables::ds1Grid()) {}
+    DS1DiodeStageOS() : Diode2StageOS (DiodeTables::ds1()) {}
 };

@@ -5,5 +5,5 @@
 class RatDiodeStageOS : public Diode1StageOS
 {
 public:
-    RatDiodeStageOS() : Diode1StageOS (diodetables::ratCurve()) {}
+    RatDiodeStageOS() : Diode1StageOS (DiodeTables::rat()) {}
 };

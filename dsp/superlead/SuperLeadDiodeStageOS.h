@@ -5,5 +5,5 @@
 class SuperLeadDiodeStageOS : public Diode2StageOS
 {
 public:
-    SuperLeadDiodeStageOS() : Diode2StageOS (diodetables::superLeadGrid()) {}
+    SuperLeadDiodeStageOS() : Diode2StageOS (DiodeTables::superLead()) {}
 };

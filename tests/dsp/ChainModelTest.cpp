@@ -91,35 +91,24 @@ TEST (ChainModels, PotsFollowTheParametersThroughReset)
     EXPECT_EQ (lead.getToneStage().getTonePotPosition(), 0.2f);
 }
 
+namespace
+{
+template <typename Model>
+void expectLevelZeroSilentAndLevelOneSounding()
+{
+    Model model;
+    prepare (model, 0.0f);
+    EXPECT_EQ (outputPeak (model), 0.0f) << model.getName();
+    prepare (model, 1.0f);
+    EXPECT_GT (outputPeak (model), 0.1f) << model.getName();
+}
+} // namespace
+
 TEST (ChainModels, LevelZeroSilencesTheWetPathAndLevelOneSounds)
 {
-    {
-        Distortion3Distortion2 model;
-        prepare (model, 0.0f);
-        EXPECT_EQ (outputPeak (model), 0.0f);
-        prepare (model, 1.0f);
-        EXPECT_GT (outputPeak (model), 0.1f);
-    }
-    {
-        // The input network is loaded by applyAllParameters after the reset, or nothing sounds.
-        DS1Distortion2 model;
-        prepare (model, 0.0f);
-        EXPECT_EQ (outputPeak (model), 0.0f);
-        prepare (model, 1.0f);
-        EXPECT_GT (outputPeak (model), 0.1f);
-    }
-    {
-        SuperLeadDistortion2 model;
-        prepare (model, 0.0f);
-        EXPECT_EQ (outputPeak (model), 0.0f);
-        prepare (model, 1.0f);
-        EXPECT_GT (outputPeak (model), 0.1f);
-    }
-    {
-        CrunchBoxDistortion2 model;
-        prepare (model, 0.0f);
-        EXPECT_EQ (outputPeak (model), 0.0f);
-        prepare (model, 1.0f);
-        EXPECT_GT (outputPeak (model), 0.1f);
-    }
+    expectLevelZeroSilentAndLevelOneSounding<Distortion3Distortion2>();
+    // The Heavy input network is loaded by applyAllParameters after the reset, or nothing sounds.
+    expectLevelZeroSilentAndLevelOneSounding<DS1Distortion2>();
+    expectLevelZeroSilentAndLevelOneSounding<SuperLeadDistortion2>();
+    expectLevelZeroSilentAndLevelOneSounding<CrunchBoxDistortion2>();
 }

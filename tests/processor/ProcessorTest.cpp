@@ -152,6 +152,8 @@ TEST_F (ProcessorFixture, UnpreparedProcessorPassesAudioAndSuspendedProcessorIsS
     EXPECT_EQ (out.getSample (0, 10), 0.25f);
     EXPECT_EQ (out.getSample (1, 10), -0.5f);
 
+    // Fully dry at 1x the models hand the input back unchanged.
+    setParameter (TarquelVR5812AudioProcessor::dryWetIndex, 0.0f);
     prepare();
     processor.suspendProcessing (true);
     out = process (64);
@@ -340,6 +342,7 @@ TEST_F (ProcessorFixture, MonoInputIsProcessedInMonoAndCopiedToTheSecondOutput)
 
 TEST_F (ProcessorFixture, BlockLongerThanPreparedIsProcessed)
 {
+    setParameter (TarquelVR5812AudioProcessor::dryWetIndex, 0.0f);
     prepare (48000.0, 64);
     auto out = process (4096, 0.1f, 0.2f);
     EXPECT_EQ (out.getSample (0, 4095), 0.1f);
