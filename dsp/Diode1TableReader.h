@@ -31,6 +31,10 @@ public:
     // far, and inputs that are not numbers read the end entries.
     void lookup (double& sample) const noexcept;
 
+    // lookup on two samples at once: both lanes of one SSE2 register run lookup's operations
+    // while both read the interior of the table; otherwise each takes lookup itself.
+    void lookupPair (double& left, double& right) const noexcept;
+
     int getFactorIndex() const { return factorIndex_.load (std::memory_order_relaxed); }
     float getRate() const { return rate_; }
 

@@ -40,6 +40,17 @@ public:
     // inputs that are not numbers, the nearest edge point is held with no interpolation.
     void lookup (double& sample, double& previous) const noexcept;
 
+    // lookup with the four grid corners in the four lanes of one SSE register, each lane doing
+    // lookup's single-precision sums in lookup's order; points off the grid take lookup itself.
+    void lookupCorners (double& sample, double& previous) const noexcept;
+
+    // lookupCorners on both channels' memories, for the stereo kernels.
+    void lookupStereo (double& left, double& right) noexcept
+    {
+        lookupCorners (left, previousLeft_);
+        lookupCorners (right, previousRight_);
+    }
+
     int getFactorIndex() const { return factorIndex_.load (std::memory_order_relaxed); }
     float getRate() const { return rate_; }
     int getRateIndex() const { return rateIndex_.load (std::memory_order_relaxed); }

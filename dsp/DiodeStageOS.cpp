@@ -1,15 +1,9 @@
 #include "dsp/DiodeStageOS.h"
 
-#include <algorithm>
+#include "dsp/OversamplingKernel.h"
 
-namespace
-{
-// Sub-samples per base-rate sample; an index without a filter set runs like 1x.
-int subSamplesOf (int factorIndex) noexcept
-{
-    return factorIndex >= 1 && factorIndex <= oversampling::maxFactorIndex ? 1 << factorIndex : 1;
-}
-} // namespace
+#include <algorithm>
+#include <type_traits>
 
 template <class Reader>
 void DiodeStageOS<Reader>::setSampleRate (float sampleRate)
@@ -61,69 +55,86 @@ void DiodeStageOS<Reader>::prepareOversampling()
     reloadFilters();
 }
 
+// Per base-rate sample: N sub-samples (sub-sample 0 the input times N, the rest zeros),
+// interpolation, the limiter and the reader on every sub-sample in order (a reader with memory
+// reads each sub-sample against the one before), decimation, and sub-sample 0 out.
 template <class Reader>
 void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamples)
 {
-    const int n = subSamplesOf (getActiveIndex());
-    const double gain = (double) n;
-    const bool enabled = isEnabled();
-    double subLeft[oversampling::maxSubSamples];
-    double subRight[oversampling::maxSubSamples];
-
-    for (int i = 0; i < numSamples; ++i)
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
     {
-        subLeft[0] = (double) left[i] * gain;
-        subRight[0] = (double) right[i] * gain;
-        for (int j = 1; j < n; ++j)
-        {
-            subLeft[j] = 0.0;
-            subRight[j] = 0.0;
-        }
-
-        if (enabled)
-            for (int j = 0; j < n; ++j)
-                interpolateStereo (subLeft[j], subRight[j]);
-
-        for (int j = 0; j < n; ++j)
-            limiter_.processSampleStereo (subLeft[j], subRight[j]);
-
-        // In order: a reader with memory reads each sub-sample against the one before.
-        for (int j = 0; j < n; ++j)
-            reader_.processSampleStereo (subLeft[j], subRight[j]);
-
-        if (enabled)
-            for (int j = 0; j < n; ++j)
-                decimateStereo (subLeft[j], subRight[j]);
-
-        left[i] = (float) subLeft[0];
-        right[i] = (float) subRight[0];
+        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+            return hooks->diode1Stereo (*this, left, right, numSamples);
+        else
+            return hooks->diode2Stereo (*this, left, right, numSamples);
     }
+
+    using namespace oversampling::kernel;
+    const int n = oversampling::numSubSamples (getActiveIndex());
+    const double gain = (double) n;
+
+    const auto shape = [this] (Stereo v)
+    {
+        double l = oversampling::kernel::left (v);
+        double r = oversampling::kernel::right (v);
+        OpampLimiter::limitPair (l, r);
+        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+            reader_.lookupPair (l, r);
+        else
+            reader_.lookupStereo (l, r);
+        return frame (l, r);
+    };
+
+    if (! isEnabled())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = (double) left[i] * gain;
+            double r = (double) right[i] * gain;
+            OpampLimiter::limitPair (l, r);
+            if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+                reader_.lookupPair (l, r);
+            else
+                reader_.lookupStereo (l, r);
+            left[i] = (float) l;
+            right[i] = (float) r;
+        }
+        return;
+    }
+
+    oversampleStereo (filterBank(), n, left, right, numSamples, shape);
 }
 
 template <class Reader>
 void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 {
-    const int n = subSamplesOf (getActiveIndex());
-    const double gain = (double) n;
-    double sub[oversampling::maxSubSamples];
-
-    for (int i = 0; i < numSamples; ++i)
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
     {
-        sub[0] = (double) samples[i] * gain;
-        for (int j = 1; j < n; ++j)
-            sub[j] = 0.0;
-
-        for (int j = 0; j < n; ++j)
-            interpolateMono (sub[j]);
-        for (int j = 0; j < n; ++j)
-            limiter_.processSampleMono (sub[j]);
-        for (int j = 0; j < n; ++j)
-            reader_.processSampleMono (sub[j]);
-        for (int j = 0; j < n; ++j)
-            decimateMono (sub[j]);
-
-        samples[i] = (float) sub[0];
+        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
+            return hooks->diode1Mono (*this, samples, numSamples);
+        else
+            return hooks->diode2Mono (*this, samples, numSamples);
     }
+
+    using namespace oversampling::kernel;
+    const int n = oversampling::numSubSamples (getActiveIndex());
+    const double gain = (double) n;
+
+    const auto shape = [this] (Mono v)
+    {
+        limiter_.processSampleMono (v.v);
+        reader_.processSampleMono (v.v);
+        return v;
+    };
+
+    if (! isEnabled())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = (float) shape (Mono { (double) samples[i] * gain }).v;
+        return;
+    }
+
+    oversampleMono (filterBank(), n, samples, numSamples, shape);
 }
 
 template class DiodeStageOS<Diode1TableReader>;

@@ -5,6 +5,7 @@
 #include "dsp/DspBase.h"
 #include "dsp/OpampLimiter.h"
 #include "dsp/OversamplingBase2.h"
+#include "dsp/ReferenceHooks.h"
 #include "resources/tables/DiodeTables.h"
 
 #include <memory>
@@ -52,6 +53,8 @@ public:
     const Reader& getReader() const noexcept { return reader_; }
 
 protected:
+    friend struct ReferencePath;
+
     void reloadFilters();
 
     Reader reader_;

@@ -4,7 +4,6 @@
 
 double OpampLimiter::limit (double sample) noexcept
 {
-    constexpr double threshold = 4.153867856;
     constexpr double kneeTop = 4.660716391;
     constexpr double ceiling = 4.4;
     constexpr double thresholdDb = 12.36905353;      // 20 log10 (threshold)

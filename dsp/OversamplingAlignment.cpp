@@ -1,5 +1,7 @@
 #include "dsp/OversamplingAlignment.h"
 
+#include "dsp/OversamplingKernel.h"
+
 #include <algorithm>
 
 void OversamplingAlignment::clearState()
@@ -25,62 +27,24 @@ void OversamplingAlignment::update()
 // Indices without an oversampling frame pass the block unchanged, like 1x.
 void OversamplingAlignment::processStereo (float* left, float* right, int numSamples)
 {
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
+        return hooks->alignmentStereo (*this, left, right, numSamples);
+
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
-    const int n = 1 << activeIndex_;
-    const double gain = (double)n;
-    double subLeft[oversampling::maxSubSamples];
-    double subRight[oversampling::maxSubSamples];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        subLeft[0] = (double)left[i] * gain;
-        subRight[0] = (double)right[i] * gain;
-        for (int j = 1; j < n; ++j)
-        {
-            subLeft[j] = 0.0;
-            subRight[j] = 0.0;
-        }
-
-        for (int j = 0; j < n; ++j)
-        {
-            oversampling::filterStep (subLeft[j], filters_.b, filters_.a, filters_.interpolationLeft);
-            oversampling::filterStep (subRight[j], filters_.b, filters_.a, filters_.interpolationRight);
-        }
-
-        for (int j = 0; j < n; ++j)
-        {
-            oversampling::filterStep (subLeft[j], filters_.b, filters_.a, filters_.decimationLeft);
-            oversampling::filterStep (subRight[j], filters_.b, filters_.a, filters_.decimationRight);
-        }
-
-        left[i] = (float)subLeft[0];
-        right[i] = (float)subRight[0];
-    }
+    oversampling::kernel::oversampleStereo (filters_, 1 << activeIndex_, left, right, numSamples,
+                                            [] (oversampling::kernel::Stereo v) { return v; });
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
 {
+    if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
+        return hooks->alignmentMono (*this, samples, numSamples);
+
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
-    const int n = 1 << activeIndex_;
-    const double gain = (double)n;
-    double sub[oversampling::maxSubSamples];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        sub[0] = (double)samples[i] * gain;
-        for (int j = 1; j < n; ++j)
-            sub[j] = 0.0;
-
-        for (int j = 0; j < n; ++j)
-            oversampling::filterStep (sub[j], filters_.b, filters_.a, filters_.interpolationLeft);
-
-        for (int j = 0; j < n; ++j)
-            oversampling::filterStep (sub[j], filters_.b, filters_.a, filters_.decimationLeft);
-
-        samples[i] = (float)sub[0];
-    }
+    oversampling::kernel::oversampleMono (filters_, 1 << activeIndex_, samples, numSamples,
+                                          [] (oversampling::kernel::Mono v) { return v; });
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/DspBase.h"
 #include "dsp/OversamplingFilter.h"
+#include "dsp/ReferenceHooks.h"
 
 #include <atomic>
 
@@ -28,6 +29,8 @@ public:
     int getActiveIndex() const { return activeIndex_; }
 
 private:
+    friend struct ReferencePath;
+
     std::atomic<int> requestedIndex_{0};
     int activeIndex_ = 0;
     oversampling::FilterBank filters_;

@@ -66,6 +66,10 @@ public:
             oversampling::filterStep (sample, filters_.b, filters_.a, filters_.decimationLeft);
     }
 
+protected:
+    // The filters themselves, for a stage that runs them a whole block at a time.
+    oversampling::FilterBank& filterBank() noexcept { return filters_; }
+
 private:
     std::atomic<int> requestedIndex_{0};
     int activeIndex_ = 0;

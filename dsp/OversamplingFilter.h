@@ -10,6 +10,11 @@ constexpr int numCoefficients = order + 1;
 constexpr int maxFactorIndex = 3;
 constexpr int maxSubSamples = 1 << maxFactorIndex;
 
+inline int numSubSamples (int factorIndex) noexcept
+{
+    return factorIndex >= 1 && factorIndex <= maxFactorIndex ? 1 << factorIndex : 1;
+}
+
 // One filter's memory: x[n-1]..x[n-14] and y[n-1]..y[n-14].
 struct History
 {
