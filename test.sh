@@ -28,7 +28,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUEL_SA
 cmake --build build-asan -j "$jobs" --target TarquelDspTests TarquelProcessorTests TarquelStressTests \
       TarquelEditorTests TarquelHostTests
 (cd build-asan && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-     "${run[@]}" ctest --output-on-failure -j "$jobs")
+     "${run[@]}" ctest --output-on-failure -j "$jobs" -E "^ArtworkGenerator\\.")
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
