@@ -17,6 +17,7 @@ public:
     }
 
     const GainStage& getGainStage() const noexcept { return gainStage_; }
+    const DiodeStage& getDiodeStage() const noexcept { return diodeStage_; }
     const ToneStage& getToneStage() const noexcept { return toneStage_; }
     const VolumeStage& getVolumeStage() const noexcept { return volumeStage_; }
 
