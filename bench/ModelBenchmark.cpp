@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -52,7 +53,8 @@ void processStereoBlock (benchmark::State& state)
         (double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Keeps each run's CPU time per stereo sample for the side-by-side table.
+// Keeps the CPU time per stereo sample of each benchmark for the side-by-side table: the
+// fastest of its repetitions, the figure least disturbed by whatever else the machine runs.
 class TableReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -61,8 +63,12 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                nsPerSample[run.benchmark_name()] =
-                    run.cpu_accumulated_time * 1e9 / ((double) run.iterations * blockSize);
+            {
+                const double ns = run.cpu_accumulated_time * 1e9 / ((double) run.iterations * blockSize);
+                const auto [it, added] = nsPerSample.emplace (run.benchmark_name(), ns);
+                if (! added)
+                    it->second = std::min (it->second, ns);
+            }
     }
 
     std::map<std::string, double> nsPerSample;
@@ -91,6 +97,24 @@ BENCHMARK_TEMPLATE (processStereoBlock, RatDistortion2)->ArgsProduct ({ { 0, 1, 
 
 int main (int argc, char** argv)
 {
+    // Unless told otherwise: five repetitions of every benchmark, shuffled so that the reference
+    // and the optimised runs share the machine's ups and downs.
+    std::vector<char*> args (argv, argv + argc);
+    const auto given = [&] (const std::string& flag)
+    {
+        return std::any_of (args.begin(), args.end(),
+                            [&] (const char* a) { return std::string (a).rfind (flag, 0) == 0; });
+    };
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (! given ("--benchmark_repetitions"))
+        args.push_back (repetitions.data());
+    if (! given ("--benchmark_enable_random_interleaving"))
+        args.push_back (interleaving.data());
+    argc = (int) args.size();
+    args.push_back (nullptr);
+    argv = args.data();
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -99,7 +123,8 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    // ns per stereo sample (CPU time), 44.1 kHz, block 512: reference, optimised, ratio.
+    // ns per stereo sample (CPU time, fastest repetition), 44.1 kHz, block 512: reference,
+    // optimised, ratio.
     std::printf ("\n| model | factor | reference ns | optimised ns | speed-up |\n|---|---|---:|---:|---:|\n");
     for (const auto& model : models)
         for (int f = 0; f < 4; ++f)

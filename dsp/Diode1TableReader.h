@@ -3,6 +3,7 @@
 #include "dsp/DspBase.h"
 
 #include <atomic>
+#include <emmintrin.h>
 
 // Reads a memoryless diode transfer curve y = f(x) with four-point Lagrange interpolation.
 // The curve belongs to the clipping stage; the reader only points at it.
@@ -31,9 +32,9 @@ public:
     // far, and inputs that are not numbers read the end entries.
     void lookup (double& sample) const noexcept;
 
-    // lookup on two samples at once: both lanes of one SSE2 register run lookup's operations
+    // lookup on the two lanes of one SSE2 register at once: both lanes run lookup's operations
     // while both read the interior of the table; otherwise each takes lookup itself.
-    void lookupPair (double& left, double& right) const noexcept;
+    [[gnu::always_inline]] inline __m128d lookupPair (__m128d samples) const noexcept;
 
     int getFactorIndex() const { return factorIndex_.load (std::memory_order_relaxed); }
     float getRate() const { return rate_; }
@@ -50,3 +51,50 @@ private:
     float rate_ = -1.0f;
     const float* table_ = nullptr;
 };
+
+inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
+{
+    const __m128d pos =
+        _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double) offset_), samples), _mm_set1_pd ((double) scale_));
+
+    // floor(pos) in 1 .. n - 3 exactly when 1 <= pos < n - 2; NaN fails both.
+    const __m128d interior = _mm_and_pd (_mm_cmpge_pd (pos, _mm_set1_pd (1.0)),
+                                         _mm_cmplt_pd (pos, _mm_set1_pd ((double) (numEntries_ - 2))));
+    if (_mm_movemask_pd (interior) != 3)
+    {
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, samples);
+        lookup (lanes[0]);
+        lookup (lanes[1]);
+        return _mm_load_pd (lanes);
+    }
+
+    // Positive and far inside the int range: truncation is the floor.
+    const __m128i whole = _mm_cvttpd_epi32 (pos);
+    const int i0 = _mm_cvtsi128_si32 (whole);
+    const int i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d two = _mm_set1_pd (2.0);
+    const __m128d three = _mm_set1_pd (3.0);
+    const __m128d t = _mm_add_pd (_mm_sub_pd (pos, _mm_cvtepi32_pd (whole)), one);
+    const auto entries = [this, i0, i1] (int d)
+    { return _mm_set_pd ((double) table_[i1 + d], (double) table_[i0 + d]); };
+    const __m128d p0 = entries (-1);
+    const __m128d p1 = entries (0);
+    const __m128d p2 = entries (1);
+    const __m128d p3 = entries (2);
+
+    const __m128d tm1 = _mm_sub_pd (t, one);
+    const __m128d tm2 = _mm_sub_pd (t, two);
+    const __m128d tm3 = _mm_sub_pd (t, three);
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128d sixth = _mm_set1_pd (0.1666666666666667);
+
+    const __m128d q1 = _mm_mul_pd (_mm_mul_pd (p1, _mm_mul_pd (_mm_mul_pd (tm2, t), tm3)), half);
+    const __m128d q0 = _mm_mul_pd (_mm_mul_pd (p0, _mm_mul_pd (_mm_mul_pd (tm1, tm2), tm3)), sixth);
+    const __m128d q2 = _mm_mul_pd (_mm_mul_pd (p2, _mm_mul_pd (_mm_mul_pd (tm1, t), tm3)), half);
+    const __m128d q3 = _mm_mul_pd (_mm_mul_pd (p3, _mm_mul_pd (_mm_mul_pd (tm1, t), tm2)), sixth);
+    const __m128d result = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (q1, q0), q2), q3);
+
+    return _mm_cvtps_pd (_mm_cvtpd_ps (result));
+}

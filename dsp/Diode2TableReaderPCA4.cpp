@@ -155,49 +155,10 @@ void Diode2TableReaderPCA4::lookup (double& sample, double& previous) const noex
     previous = result;
 }
 
-void Diode2TableReaderPCA4::lookupCorners (double& sample, double& previous) const noexcept
+Diode2TableReaderPCA4::Weights Diode2TableReaderPCA4::currentWeights() const noexcept
 {
-    const double pu = ((double) inputOffset_ + sample) * (double) inputScale_;
-    const double pv = ((double) stateOffset_ + previous) * (double) stateScale_;
-
-    // Inside the grid, floor is the truncation and the next point exists; NaN fails too.
-    if (! (pu >= 0.0 && pu < (double) lastX_ && pv >= 0.0 && pv < (double) lastY_))
-    {
-        lookup (sample, previous);
-        return;
-    }
-
-    const int i = (int) pu;
-    const int j = (int) pv;
-    const double fu = pu - (double) i;
-    const double fv = pv - (double) j;
-
     const int r = rateIndex_.load (std::memory_order_relaxed);
-    const int at = i * ny_ + j;
-    const int atNext = at + ny_;
-    // Lanes: (i, j), (i, j + 1), (i + 1, j), (i + 1, j + 1).
-    const auto plane = [&] (int k)
-    {
-        const float* p = planes_ + k * planeSize_;
-        return _mm_setr_ps (p[at], p[at + 1], p[atNext], p[atNext + 1]);
-    };
-    const __m128 w0 = _mm_set1_ps (basis_[r]);
-    const __m128 w1 = _mm_set1_ps (basis_[r + numRateIndices]);
-    const __m128 w2 = _mm_set1_ps (basis_[r + 2 * numRateIndices]);
-    const __m128 w3 = _mm_set1_ps (basis_[r + 3 * numRateIndices]);
-    const __m128 m = _mm_set1_ps (mean_[r]);
-
-    const __m128 g = _mm_add_ps (
-        _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (w1, plane (1)), _mm_mul_ps (w0, plane (0))),
-                                _mm_mul_ps (w2, plane (2))),
-                    _mm_mul_ps (w3, plane (3))),
-        m);
-
-    alignas (16) float corner[4];
-    _mm_store_ps (corner, g);
-    const double result = (double) corner[0] * (1.0 - fu) * (1.0 - fv) + (double) corner[2] * fu * (1.0 - fv)
-                          + (double) corner[1] * (1.0 - fu) * fv + (double) corner[3] * fu * fv;
-
-    sample = result;
-    previous = result;
+    return { _mm_set1_ps (basis_[r]), _mm_set1_ps (basis_[r + numRateIndices]),
+             _mm_set1_ps (basis_[r + 2 * numRateIndices]), _mm_set1_ps (basis_[r + 3 * numRateIndices]),
+             _mm_set1_ps (mean_[r]) };
 }

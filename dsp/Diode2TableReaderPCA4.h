@@ -3,6 +3,7 @@
 #include "dsp/DspBase.h"
 
 #include <atomic>
+#include <emmintrin.h>
 
 // Reads a diode network with memory, y[n] = G(x[n], y[n-1]), by bilinear interpolation over a
 // grid of input and previous output. G is stored as four principal-component planes whose
@@ -40,15 +41,25 @@ public:
     // inputs that are not numbers, the nearest edge point is held with no interpolation.
     void lookup (double& sample, double& previous) const noexcept;
 
-    // lookup with the four grid corners in the four lanes of one SSE register, each lane doing
-    // lookup's single-precision sums in lookup's order; points off the grid take lookup itself.
-    void lookupCorners (double& sample, double& previous) const noexcept;
-
-    // lookupCorners on both channels' memories, for the stereo kernels.
-    void lookupStereo (double& left, double& right) noexcept
+    // The plane weights and the mean of the current rate, fetched once for a run of reads.
+    struct Weights
     {
-        lookupCorners (left, previousLeft_);
-        lookupCorners (right, previousRight_);
+        __m128 w0, w1, w2, w3, mean;
+    };
+    Weights currentWeights() const noexcept;
+
+    // lookup for a caller that keeps the previous output itself (in a register, across a block):
+    // returns G(sample, previous). Inside the grid the four corners share the four lanes of one
+    // SSE register, each lane doing lookup's single-precision sums in lookup's order; points off
+    // the grid take lookup itself.
+    [[gnu::always_inline]] inline double read (double sample, double previous, const Weights& w) const noexcept;
+
+    double getPreviousLeft() const noexcept { return previousLeft_; }
+    double getPreviousRight() const noexcept { return previousRight_; }
+    void setPrevious (double left, double right) noexcept
+    {
+        previousLeft_ = left;
+        previousRight_ = right;
     }
 
     int getFactorIndex() const { return factorIndex_.load (std::memory_order_relaxed); }
@@ -81,3 +92,44 @@ private:
     double previousLeft_ = 0.0;
     double previousRight_ = 0.0;
 };
+
+inline double Diode2TableReaderPCA4::read (double sample, double previous, const Weights& w) const noexcept
+{
+    const double pu = ((double) inputOffset_ + sample) * (double) inputScale_;
+    const double pv = ((double) stateOffset_ + previous) * (double) stateScale_;
+
+    // Inside the grid, floor is the truncation and the next point exists; NaN fails too.
+    if (! (pu >= 0.0 && pu < (double) lastX_ && pv >= 0.0 && pv < (double) lastY_))
+    {
+        lookup (sample, previous);
+        return sample;
+    }
+
+    const int i = (int) pu;
+    const int j = (int) pv;
+    const double fu = pu - (double) i;
+    const double fv = pv - (double) j;
+
+    // Lanes: (i, j), (i, j + 1), (i + 1, j), (i + 1, j + 1); two adjacent floats per load.
+    const int at = i * ny_ + j;
+    const int atNext = at + ny_;
+    const auto plane = [this, at, atNext] (int k)
+    {
+        const float* p = planes_ + k * planeSize_;
+        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p + at));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (p + atNext));
+    };
+    const __m128 g = _mm_add_ps (
+        _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (w.w1, plane (1)), _mm_mul_ps (w.w0, plane (0))),
+                                _mm_mul_ps (w.w2, plane (2))),
+                    _mm_mul_ps (w.w3, plane (3))),
+        w.mean);
+
+    const __m128d c01 = _mm_cvtps_pd (g);
+    const __m128d c23 = _mm_cvtps_pd (_mm_movehl_ps (g, g));
+    const double c0 = _mm_cvtsd_f64 (c01);
+    const double c1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (c01, c01));
+    const double c2 = _mm_cvtsd_f64 (c23);
+    const double c3 = _mm_cvtsd_f64 (_mm_unpackhi_pd (c23, c23));
+    return c0 * (1.0 - fu) * (1.0 - fv) + c2 * fu * (1.0 - fv) + c1 * (1.0 - fu) * fv + c3 * fu * fv;
+}

@@ -1,5 +1,7 @@
 #include "dsp/DiodeStageOS.h"
 
+#include "dsp/DiodeShapes.h"
+#include "dsp/OversamplingAvx.h"
 #include "dsp/OversamplingKernel.h"
 
 #include <algorithm>
@@ -55,6 +57,16 @@ void DiodeStageOS<Reader>::prepareOversampling()
     reloadFilters();
 }
 
+template <class Reader>
+oversampling::kernel::DryBuffers DiodeStageOS<Reader>::takeDryPath() noexcept
+{
+    if (dryAlignment_ == nullptr || ! isEnabled() || dryAlignment_->getActiveIndex() != getActiveIndex())
+        return {};
+    auto& bank = dryAlignment_->filterBank();
+    dryAlignment_ = nullptr;
+    return { &bank, dryLeft_, dryRight_ };
+}
+
 // Per base-rate sample: N sub-samples (sub-sample 0 the input times N, the rest zeros),
 // interpolation, the limiter and the reader on every sub-sample in order (a reader with memory
 // reads each sub-sample against the one before), decimation, and sub-sample 0 out.
@@ -69,40 +81,27 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
             return hooks->diode2Stereo (*this, left, right, numSamples);
     }
 
-    using namespace oversampling::kernel;
+    Shape shape { reader_ };
     const int n = oversampling::numSubSamples (getActiveIndex());
-    const double gain = (double) n;
-
-    const auto shape = [this] (Stereo v)
-    {
-        double l = oversampling::kernel::left (v);
-        double r = oversampling::kernel::right (v);
-        OpampLimiter::limitPair (l, r);
-        if constexpr (std::is_same_v<Reader, Diode1TableReader>)
-            reader_.lookupPair (l, r);
-        else
-            reader_.lookupStereo (l, r);
-        return frame (l, r);
-    };
+    using namespace oversampling::kernel;
 
     if (! isEnabled())
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            double l = (double) left[i] * gain;
-            double r = (double) right[i] * gain;
-            OpampLimiter::limitPair (l, r);
-            if constexpr (std::is_same_v<Reader, Diode1TableReader>)
-                reader_.lookupPair (l, r);
-            else
-                reader_.lookupStereo (l, r);
-            left[i] = (float) l;
-            right[i] = (float) r;
+            const Stereo out = shape (frame ((double) left[i] * (double) n, (double) right[i] * (double) n));
+            left[i] = (float) oversampling::kernel::left (out);
+            right[i] = (float) oversampling::kernel::right (out);
         }
         return;
     }
 
-    oversampleStereo (filterBank(), n, left, right, numSamples, shape);
+    const DryBuffers dry = takeDryPath();
+    if (dry.bank != nullptr && oversampling::avx::isAvailable())
+        oversampling::avx::processStereo (filterBank(), *dry.bank, n, left, right, dry.left, dry.right, numSamples,
+                                          shape);
+    else
+        oversampleStereo (filterBank(), n, left, right, numSamples, shape, dry);
 }
 
 template <class Reader>
@@ -116,25 +115,18 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
             return hooks->diode2Mono (*this, samples, numSamples);
     }
 
-    using namespace oversampling::kernel;
+    Shape shape { reader_ };
     const int n = oversampling::numSubSamples (getActiveIndex());
-    const double gain = (double) n;
-
-    const auto shape = [this] (Mono v)
-    {
-        limiter_.processSampleMono (v.v);
-        reader_.processSampleMono (v.v);
-        return v;
-    };
+    using namespace oversampling::kernel;
 
     if (! isEnabled())
     {
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) shape (Mono { (double) samples[i] * gain }).v;
+            samples[i] = (float) shape (Mono { (double) samples[i] * (double) n }).v;
         return;
     }
 
-    oversampleMono (filterBank(), n, samples, numSamples, shape);
+    oversampleMono (filterBank(), n, samples, numSamples, shape, takeDryPath());
 }
 
 template class DiodeStageOS<Diode1TableReader>;

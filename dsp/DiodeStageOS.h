@@ -4,11 +4,14 @@
 #include "dsp/Diode2TableReaderPCA4.h"
 #include "dsp/DspBase.h"
 #include "dsp/OpampLimiter.h"
+#include "dsp/OversamplingAlignment.h"
 #include "dsp/OversamplingBase2.h"
+#include "dsp/OversamplingKernel.h"
 #include "dsp/ReferenceHooks.h"
 #include "resources/tables/DiodeTables.h"
 
 #include <memory>
+#include <type_traits>
 
 // What a pedal model needs of its clipping stage, whichever reader the stage holds.
 class DiodeStageOSBase : public FxModuleBase, public OversamplingBase2
@@ -30,8 +33,24 @@ public:
     // False when the stage was built without its diode data; its model then leaves audio alone.
     bool isTableReady() const noexcept { return tableReady_; }
 
+    // Offers the model's dry path to the next processStereo or processMono call (same number of
+    // samples, audio thread). When the alignment runs at the stage's own factor the call filters
+    // the dry buffers in its pipeline, beside the wet ones, and takes the offer; otherwise the
+    // offer is left for the model to run the alignment itself.
+    void offerDryPath (OversamplingAlignment& alignment, float* left, float* right) noexcept
+    {
+        dryAlignment_ = &alignment;
+        dryLeft_ = left;
+        dryRight_ = right;
+    }
+    bool isDryPathOffered() const noexcept { return dryAlignment_ != nullptr; }
+    void withdrawDryPath() noexcept { dryAlignment_ = nullptr; }
+
 protected:
     bool tableReady_ = false;
+    OversamplingAlignment* dryAlignment_ = nullptr;
+    float* dryLeft_ = nullptr;
+    float* dryRight_ = nullptr;
 };
 
 // The oversampled clipping stage: per base-rate sample N = 2^k sub-samples (sub-sample 0 the
@@ -55,7 +74,11 @@ public:
 protected:
     friend struct ReferencePath;
 
+    // The limiter and the reader on one sub-sample (DiodeShapes.h).
+    using Shape = std::conditional_t<std::is_same_v<Reader, Diode1TableReader>, struct CurveShape, struct NetworkShape>;
+
     void reloadFilters();
+    oversampling::kernel::DryBuffers takeDryPath() noexcept;
 
     Reader reader_;
     OpampLimiter limiter_;

@@ -451,7 +451,9 @@ void ModelFrame::processChainMono (float* samples, int numSamples)
     processChain<1> (samples, nullptr, numSamples);
 }
 
-// The dry copy is taken before the input gain and delayed like the oversampled wet path.
+// The dry copy is taken before the input gain and delayed like the oversampled wet path. The
+// clipping stage is offered the dry buffers so that it can run their filters in its own
+// pipeline; whatever it does not take runs here.
 template <int Channels>
 void ModelFrame::processChain (float* left, float* right, int numSamples)
 {
@@ -462,16 +464,16 @@ void ModelFrame::processChain (float* left, float* right, int numSamples)
     float* dryR = dryCopyR_.get();
     std::copy_n (left, numSamples, dryL);
     if (Channels == 2)
-    {
         std::copy_n (right, numSamples, dryR);
-        dryAlignment_.processStereo (dryL, dryR, numSamples);
+
+    auto* stage = clippingStage();
+    if (stage != nullptr)
+        stage->offerDryPath (dryAlignment_, dryL, dryR);
+
+    if (Channels == 2)
         inputVolume_.processStereo (left, right, numSamples);
-    }
     else
-    {
-        dryAlignment_.processMono (dryL, numSamples);
         inputVolume_.processMono (left, numSamples);
-    }
 
     meterBlock (left, right, numSamples);
 
@@ -479,6 +481,16 @@ void ModelFrame::processChain (float* left, float* right, int numSamples)
         processStagesStereo (left, right, numSamples);
     else
         processStagesMono (left, numSamples);
+
+    if (stage == nullptr || stage->isDryPathOffered())
+    {
+        if (stage != nullptr)
+            stage->withdrawDryPath();
+        if (Channels == 2)
+            dryAlignment_.processStereo (dryL, dryR, numSamples);
+        else
+            dryAlignment_.processMono (dryL, numSamples);
+    }
 
     mixDry (left, dryL, numSamples);
     if (Channels == 2)

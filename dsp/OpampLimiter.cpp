@@ -4,8 +4,6 @@
 
 double OpampLimiter::limit (double sample) noexcept
 {
-    constexpr double kneeTop = 4.660716391;
-    constexpr double ceiling = 4.4;
     constexpr double thresholdDb = 12.36905353;      // 20 log10 (threshold)
     constexpr double dbPerLog = 8.685889638065037;   // 20 / ln 10
     constexpr double logPerDb = 0.11512925464970228; // ln 10 / 20

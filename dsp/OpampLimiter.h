@@ -14,22 +14,26 @@ public:
 
     static double limit (double sample) noexcept;
 
-    // limit on both channels; at or below the threshold (the usual case) the gain is 1 and both
-    // are rounded to float together, with the same operations limit performs.
-    static void limitPair (double& left, double& right) noexcept
+    // limit on the two lanes of one SSE2 register. Below the threshold the gain is 1 and at or
+    // above the top of the knee it is the ceiling over the magnitude, in both lanes at once and
+    // with limit's operations; a lane inside the knee sends both through limit itself.
+    [[gnu::always_inline]] static __m128d limitPair (__m128d x) noexcept
     {
-        const __m128d x = _mm_set_pd (right, left);
         const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
-        if (_mm_movemask_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (threshold))) != 0)
+        const __m128d above = _mm_cmpgt_pd (magnitude, _mm_set1_pd (threshold));
+        const __m128d top = _mm_cmpge_pd (magnitude, _mm_set1_pd (kneeTop));
+        if (_mm_movemask_pd (_mm_andnot_pd (top, above)) != 0)
         {
-            left = limit (left);
-            right = limit (right);
-            return;
+            alignas (16) double lanes[2];
+            _mm_store_pd (lanes, x);
+            return _mm_set_pd (limit (lanes[1]), limit (lanes[0]));
         }
-        const __m128d rounded = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (x, _mm_set1_pd (1.0))));
-        left = _mm_cvtsd_f64 (rounded);
-        right = _mm_cvtsd_f64 (_mm_unpackhi_pd (rounded, rounded));
+        const __m128d ceilingGain = _mm_div_pd (_mm_set1_pd (ceiling), magnitude);
+        const __m128d gain = _mm_or_pd (_mm_and_pd (top, ceilingGain), _mm_andnot_pd (top, _mm_set1_pd (1.0)));
+        return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (x, gain)));
     }
 
     static constexpr double threshold = 4.153867856;
+    static constexpr double kneeTop = 4.660716391;
+    static constexpr double ceiling = 4.4;
 };

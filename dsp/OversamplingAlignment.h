@@ -28,6 +28,9 @@ public:
     int getRequestedIndex() const { return requestedIndex_.load (std::memory_order_relaxed); }
     int getActiveIndex() const { return activeIndex_; }
 
+    // The filters, for a clipping stage that runs this path in its own pipeline.
+    oversampling::FilterBank& filterBank() noexcept { return filters_; }
+
 private:
     friend struct ReferencePath;
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#ifdef __AVX__
+#include <immintrin.h>
+#endif
 #include <utility>
 
 // Block-rate form of oversampling::filterStep. Every step performs exactly the operations of
@@ -17,7 +20,11 @@
 //   input. Such a term is (+-0) * b; adding it to the accumulator can at most change the sign of
 //   a zero accumulator, and the final (acc + 1e-20) - 1e-20 turns either zero into +0, so the
 //   output bits cannot differ. A zero pair partner is dropped the same way (v + 0 == v but for
-//   the sign of a zero v).
+//   the sign of a zero v);
+// - a block is software-pipelined over chunks of frames (Pipeline), so the interpolation and
+//   decimation recursions and the shaping in between overlap instead of waiting in turn;
+// - the model's dry path may ride along in the same loop (its own memories, no shaping), in
+//   the upper lanes of AVX registers where the processor has them (OversamplingAvx.h).
 namespace oversampling::kernel
 {
 // One lane (mono) or two lanes (stereo) of doubles with the four operations filterStep uses.
@@ -45,6 +52,35 @@ struct Stereo
     static constexpr int lanes = 2;
 };
 
+#ifdef __AVX__
+// Four lanes in one AVX register, for the translation unit built for AVX only: the stereo wet
+// path in lanes 0 and 1, the stereo dry path riding along in lanes 2 and 3.
+struct Quad
+{
+    __m256d v;
+    static Quad load (const double* p) noexcept { return { _mm256_load_pd (p) }; }
+    void store (double* p) const noexcept { _mm256_store_pd (p, v); }
+    static Quad splat (double d) noexcept { return { _mm256_set1_pd (d) }; }
+    friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
+    friend Quad operator- (Quad a, Quad b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
+    friend Quad operator* (Quad a, Quad b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
+    static constexpr int lanes = 4;
+};
+#endif
+
+inline Stereo frame (double left, double right) noexcept
+{
+    return { _mm_set_pd (right, left) };
+}
+inline double left (Stereo v) noexcept
+{
+    return _mm_cvtsd_f64 (v.v);
+}
+inline double right (Stereo v) noexcept
+{
+    return _mm_cvtsd_f64 (_mm_unpackhi_pd (v.v, v.v));
+}
+
 // Coefficients broadcast to every lane once per block.
 template <class V>
 struct Coefficients
@@ -68,8 +104,8 @@ struct Window
 {
     static constexpr int chunk = 128; // a multiple of every sub-sample count
     static constexpr int length = order + chunk;
-    alignas (16) double x[length * V::lanes];
-    alignas (16) double y[length * V::lanes];
+    alignas (32) double x[length * V::lanes];
+    alignas (32) double y[length * V::lanes];
     int pos = order;
 
     double* xAt (int t) noexcept { return x + t * V::lanes; }
@@ -114,51 +150,54 @@ constexpr bool stuffedZero (int d) noexcept
     return ((J + d) % N + N) % N != 0;
 }
 
+// Adds term K of the feed-forward sum to acc and goes on with K + 1; Started says whether acc
+// holds a term yet. Terms made only of stuffed zeros are left out at compile time.
+template <int N, int J, int K, bool Started, class V>
+[[gnu::always_inline]] inline V feedForwardFrom (V acc, const double* x, const Coefficients<V>& c) noexcept
+{
+    if constexpr (K > 7)
+    {
+        return acc;
+    }
+    else
+    {
+        const auto X = [x] (int d) { return V::load (x + d * V::lanes); };
+        constexpr bool zNew = N > 1 && stuffedZero<N, J> (-K);
+        constexpr bool zOld = K == 7 || (N > 1 && stuffedZero<N, J> (-order + K));
+        if constexpr (zNew && zOld)
+        {
+            return feedForwardFrom<N, J, K + 1, Started> (acc, x, c);
+        }
+        else
+        {
+            V term;
+            if constexpr (zNew)
+                term = X (-order + K) * c.b[K];
+            else if constexpr (zOld)
+                term = X (-K) * c.b[K];
+            else
+                term = (X (-K) + X (-order + K)) * c.b[K];
+            if constexpr (Started)
+                term = acc + term;
+            return feedForwardFrom<N, J, K + 1, true> (term, x, c);
+        }
+    }
+}
+
 // Stores the sub-sample input and returns the feed-forward sum of filterStep for it:
 // (x[n-k] + x[n-14+k]) * b[k] for k = 0..6, then x[n-7] * b[7]. With N > 1 the input carries
 // N-times zero-stuffing and sub-sample J's stuffed zeros are left out.
 template <int N, int J, class V>
-inline V feedForward (V in, Window<V>& w, const Coefficients<V>& c) noexcept
+[[gnu::always_inline]] inline V feedForward (V in, Window<V>& w, const Coefficients<V>& c) noexcept
 {
-    const int t = w.pos;
-    in.store (w.xAt (t));
-    const auto X = [&] (int d) { return V::load (w.xAt (t + d)); };
-
-    V acc {};
-    bool started = false;
-    const auto addTerm = [&] (V term)
-    {
-        acc = started ? acc + term : term;
-        started = true;
-    };
-    const auto pairTerm = [&] (int k)
-    {
-        const bool zNew = N > 1 && stuffedZero<N, J> (-k);
-        const bool zOld = N > 1 && stuffedZero<N, J> (-order + k);
-        if (zNew && zOld)
-            return;
-        if (zNew)
-            addTerm (X (-order + k) * c.b[k]);
-        else if (zOld)
-            addTerm (X (-k) * c.b[k]);
-        else
-            addTerm ((X (-k) + X (-order + k)) * c.b[k]);
-    };
-    pairTerm (0);
-    pairTerm (1);
-    pairTerm (2);
-    pairTerm (3);
-    pairTerm (4);
-    pairTerm (5);
-    pairTerm (6);
-    if (! (N > 1 && stuffedZero<N, J> (-7)))
-        addTerm (X (-7) * c.b[7]);
-    return acc;
+    double* x = w.xAt (w.pos);
+    in.store (x);
+    return feedForwardFrom<N, J, 0, false> (V {}, x, c);
 }
 
 // The end of filterStep: the flush to zero, then the output into the history.
 template <class V>
-inline V finish (V acc, Window<V>& w) noexcept
+[[gnu::always_inline]] inline V finish (V acc, Window<V>& w) noexcept
 {
     const V offset = V::splat (1e-20);
     const V y = (acc + offset) - offset;
@@ -169,7 +208,7 @@ inline V finish (V acc, Window<V>& w) noexcept
 
 // One filterStep on the sub-sample input `in`; returns the output.
 template <int N, int J, class V>
-inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
+[[gnu::always_inline]] inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
 {
     V acc = feedForward<N, J> (in, w, c);
     const double* y = w.yAt (w.pos);
@@ -178,25 +217,6 @@ inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
     return finish (acc, w);
 }
 
-// Two independent filterSteps with their recursions interleaved term by term, so each one's
-// latency hides the other's: the interpolation of one sub-sample and the decimation of the one
-// before. Each keeps its own order of operations.
-template <int N, int J, class V>
-inline void stepPair (V inUp, Window<V>& up, V& outUp, V inDown, Window<V>& down, V& outDown,
-                      const Coefficients<V>& c) noexcept
-{
-    V accUp = feedForward<N, J> (inUp, up, c);
-    V accDown = feedForward<1, 0> (inDown, down, c);
-    const double* yUp = up.yAt (up.pos);
-    const double* yDown = down.yAt (down.pos);
-    for (int k = 1; k <= order; ++k)
-    {
-        accUp = accUp - c.a[k] * V::load (yUp - k * V::lanes);
-        accDown = accDown - c.a[k] * V::load (yDown - k * V::lanes);
-    }
-    outUp = finish (accUp, up);
-    outDown = finish (accDown, down);
-}
 } // namespace oversampling::kernel
 
 namespace oversampling::kernel
@@ -234,74 +254,189 @@ inline void unroll (Fn&& fn) noexcept
     unrollImpl<N> (fn, std::make_integer_sequence<int, N>{});
 }
 
-// One base-rate frame through an N-times oversampler: interpolation of the zero-stuffed frame,
-// shape() on every sub-sample in order, decimation, and sub-sample 0 out. Interpolation of the
-// next sub-sample is issued before the decimation of the current one: the two recursions are
-// independent, so the processor overlaps them. S is N when the zero terms may be skipped, else 1.
-template <int N, int S, class V, class Shape>
-inline V oversampleFrame (V in, Window<V>& up, Window<V>& down, const Coefficients<V>& c, Shape&& shape) noexcept
+// One base-rate frame of the clipping path (wet) and of the optional delay-matching path
+// that rides along (dry): both run the same filter, the dry one without shaping.
+template <class V>
+struct FramePair
 {
-    V sub[(size_t) N];
-    V out {};
-    sub[0] = step<S, 0> (in, up, c);
-    unroll<N> (
-        [&] (auto j)
-        {
-            constexpr int J = decltype (j)::value;
-            V d;
-            if constexpr (J + 1 < N)
-                stepPair<S, (J + 1) % S> (zero<V>(), up, sub[J + 1], shape (sub[J]), down, d, c);
-            else
-                d = step<1, 0> (shape (sub[J]), down, c);
-            if constexpr (J == 0)
-                out = d;
-        });
-    return out;
-}
-} // namespace oversampling::kernel
+    V wet, dry;
+};
 
-namespace oversampling::kernel
+// The block is worked in chunks of frames, software-pipelined: while one chunk is interpolated,
+// the chunk before it is decimated, and each frame is shaped while the next one is interpolated.
+// The recursions and the shaping then never wait for one another within an iteration: the
+// shaping finds its input computed and leaves the scheduler at once instead of crowding it
+// while the recursions run. Every filter, and shape(), still sees its own inputs in their
+// original order.
+template <int N, int S, class V, bool Dry>
+struct Pipeline
 {
-inline Stereo frame (double left, double right) noexcept
+    static constexpr int chunk = Window<V>::chunk;
+    static constexpr int framesPerChunk = chunk / N;
+
+    const Coefficients<V>& c;
+    Window<V>& up;
+    Window<V>& down;
+    Window<V>* dryUp;
+    Window<V>* dryDown;
+    V interpolated[(size_t) chunk]; // this chunk's interpolated sub-samples, not yet shaped
+    V shaped[(size_t) chunk];       // shaped ones, the previous chunk's until overwritten
+    V dryShaped[Dry ? (size_t) chunk : 1];
+
+    template <int J>
+    [[gnu::always_inline]] void interpolateSub (int f, const FramePair<V>& in) noexcept
+    {
+        interpolated[f * N + J] = step<S, J> (J == 0 ? in.wet : zero<V>(), up, c);
+        if constexpr (Dry)
+            dryShaped[f * N + J] = step<S, J> (J == 0 ? in.dry : zero<V>(), *dryUp, c);
+    }
+
+    template <int J>
+    [[gnu::always_inline]] void decimateSub (int f, FramePair<V>& out) noexcept
+    {
+        const V d = step<1, 0> (shaped[f * N + J], down, c);
+        if constexpr (J == 0)
+            out.wet = d;
+        if constexpr (Dry)
+        {
+            const V dd = step<1, 0> (dryShaped[f * N + J], *dryDown, c);
+            if constexpr (J == 0)
+                out.dry = dd;
+        }
+    }
+
+    template <class Shape>
+    [[gnu::always_inline]] void shapeSub (int at, Shape& shape) noexcept
+    {
+        shaped[at] = shape (interpolated[at]);
+    }
+
+    void reserveUp() noexcept
+    {
+        up.reserve (N);
+        if constexpr (Dry)
+            dryUp->reserve (N);
+    }
+
+    void reserveDown() noexcept
+    {
+        down.reserve (N);
+        if constexpr (Dry)
+            dryDown->reserve (N);
+    }
+
+    // Interpolates frame `in` into slot f and shapes the frame before it.
+    template <class Shape>
+    [[gnu::always_inline]] void interpolate (int f, FramePair<V> in, Shape& shape) noexcept
+    {
+        reserveUp();
+        unroll<N> (
+            [&] (auto j)
+            {
+                constexpr int J = decltype (j)::value;
+                interpolateSub<J> (f, in);
+                if (f > 0)
+                    shapeSub ((f - 1) * N + J, shape);
+            });
+    }
+
+    // Decimates the shaped sub-samples in slot f; returns sub-sample 0 of each path.
+    [[gnu::always_inline]] FramePair<V> decimate (int f) noexcept
+    {
+        reserveDown();
+        FramePair<V> out {};
+        unroll<N> ([&] (auto j) { decimateSub<decltype (j)::value> (f, out); });
+        return out;
+    }
+
+    // All three in one frame slot: the decimation reads each shaped sub-sample of the previous
+    // chunk before the shaping of this chunk's frame f - 1 (slot f - 1) could overwrite it.
+    template <class Shape>
+    [[gnu::always_inline]] FramePair<V> decimateAndInterpolate (int f, FramePair<V> in, Shape& shape) noexcept
+    {
+        reserveUp();
+        reserveDown();
+        FramePair<V> out {};
+        unroll<N> (
+            [&] (auto j)
+            {
+                constexpr int J = decltype (j)::value;
+                decimateSub<J> (f, out);
+                interpolateSub<J> (f, in);
+                if (f > 0)
+                    shapeSub ((f - 1) * N + J, shape);
+            });
+        return out;
+    }
+
+    template <class In, class Out, class Shape>
+    void run (int numFrames, In& in, Out& out, Shape& shape) noexcept
+    {
+        int pending = 0; // frames of the previous chunk waiting for decimation
+        for (int first = 0; first < numFrames;)
+        {
+            const int count = std::min (framesPerChunk, numFrames - first);
+            const int both = std::min (count, pending);
+            const int firstPending = first - pending;
+            int f = 0;
+            for (; f < both; ++f)
+                out (firstPending + f, decimateAndInterpolate (f, in (first + f), shape));
+            for (int g = f; g < pending; ++g)
+                out (firstPending + g, decimate (g));
+            for (; f < count; ++f)
+                interpolate (f, in (first + f), shape);
+            for (int j = (count - 1) * N; j < count * N; ++j)
+                shapeSub (j, shape);
+            pending = count;
+            first += count;
+        }
+        for (int f = 0; f < pending; ++f)
+            out (numFrames - pending + f, decimate (f));
+    }
+};
+
+// The memories of one path's interpolation and decimation filters, one History per lane.
+struct PathHistories
 {
-    return { _mm_set_pd (right, left) };
-}
-inline double left (Stereo v) noexcept
-{
-    return _mm_cvtsd_f64 (v.v);
-}
-inline double right (Stereo v) noexcept
-{
-    return _mm_cvtsd_f64 (_mm_unpackhi_pd (v.v, v.v));
-}
+    History* const* up;
+    History* const* down;
+};
 
 // A block of numFrames base-rate frames through the bank's filters with n sub-samples per frame
-// (1, 2, 4 or 8): in(i) gives frame i already stuffed (times n), out(i, v) takes the result.
-// up and down name the interpolation and decimation memories of each lane.
-template <class V, class In, class Out, class Shape>
-void oversampleBlock (const FilterBank& bank, History* const* up, History* const* down, int n, int numFrames,
+// (1, 2, 4 or 8): in(i) gives frame i already stuffed (times n), shape() runs on every
+// interpolated sub-sample in order, out(i, v) takes sub-sample 0 of decimated frame i.
+// With a dry path its frames go through the same filters (its own memories) unshaped.
+// CanRide = false leaves out the code for a dry path (dry must then be null).
+template <class V, bool CanRide = true, class In, class Out, class Shape>
+void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHistories* dry, int n, int numFrames,
                       In&& in, Out&& out, Shape&& shape) noexcept
 {
     const Coefficients<V> c (bank);
     Window<V> windowUp;
     Window<V> windowDown;
-    windowUp.load (up);
-    windowDown.load (down);
+    Window<V> dryWindowUp;
+    Window<V> dryWindowDown;
+    windowUp.load (wet.up);
+    windowDown.load (wet.down);
+    if (dry != nullptr)
+    {
+        dryWindowUp.load (dry->up);
+        dryWindowDown.load (dry->down);
+    }
 
     const auto run = [&] (auto factor, auto skipFactor)
     {
         constexpr int N = decltype (factor)::value;
         constexpr int S = decltype (skipFactor)::value;
-        for (int i = 0; i < numFrames; ++i)
-        {
-            windowUp.reserve (N);
-            windowDown.reserve (N);
-            out (i, oversampleFrame<N, S> (in (i), windowUp, windowDown, c, shape));
-        }
+        if (CanRide && dry != nullptr)
+            Pipeline<N, S, V, CanRide> { c, windowUp, windowDown, &dryWindowUp, &dryWindowDown, {}, {}, {} }.run (
+                numFrames, in, out, shape);
+        else
+            Pipeline<N, S, V, false> { c, windowUp, windowDown, nullptr, nullptr, {}, {}, {} }.run (numFrames, in,
+                                                                                                     out, shape);
     };
-
     using One = std::integral_constant<int, 1>;
-    const bool skip = holdsStuffedZeros (windowUp, n);
+    const bool skip = holdsStuffedZeros (windowUp, n) && (dry == nullptr || holdsStuffedZeros (dryWindowUp, n));
     switch (n)
     {
         case 2:
@@ -319,40 +454,92 @@ void oversampleBlock (const FilterBank& bank, History* const* up, History* const
         default: run (One{}, One{}); break;
     }
 
-    windowUp.store (up);
-    windowDown.store (down);
+    windowUp.store (wet.up);
+    windowDown.store (wet.down);
+    if (dry != nullptr)
+    {
+        dryWindowUp.store (dry->up);
+        dryWindowDown.store (dry->down);
+    }
 }
 } // namespace oversampling::kernel
 
 namespace oversampling::kernel
 {
+// Dry buffers that ride along with a clipping stage's block: the same number of frames through
+// a FilterBank with the same coefficients as the stage's.
+struct DryBuffers
+{
+    FilterBank* bank = nullptr;
+    float* left = nullptr;
+    float* right = nullptr; // unused in mono
+};
+
 // A float buffer pair (or one mono buffer) through oversampleBlock in place: each sample stuffed
-// as (double) sample * n, each result rounded back to float.
+// as (double) sample * n, each result rounded back to float. The dry buffers, when given, are
+// treated the same way without shaping.
 template <class Shape>
-void oversampleStereo (FilterBank& bank, int n, float* left, float* right, int numSamples, Shape&& shape) noexcept
+void oversampleStereo (FilterBank& bank, int n, float* left, float* right, int numSamples, Shape&& shape,
+                       const DryBuffers& dry = {}) noexcept
 {
     const double gain = (double) n;
     History* up[] = { &bank.interpolationLeft, &bank.interpolationRight };
     History* down[] = { &bank.decimationLeft, &bank.decimationRight };
+    float* dryL = dry.left;
+    float* dryR = dry.right;
+    if (dry.bank == nullptr)
+    {
+        dryL = left;
+        dryR = right;
+    }
+    FilterBank& dryBank = dry.bank != nullptr ? *dry.bank : bank;
+    History* dryUp[] = { &dryBank.interpolationLeft, &dryBank.interpolationRight };
+    History* dryDown[] = { &dryBank.decimationLeft, &dryBank.decimationRight };
+    const PathHistories dryPath { dryUp, dryDown };
+
     oversampleBlock<Stereo> (
-        bank, up, down, n, numSamples,
-        [&] (int i) { return frame ((double) left[i] * gain, (double) right[i] * gain); },
-        [&] (int i, Stereo v)
+        bank, PathHistories { up, down }, dry.bank != nullptr ? &dryPath : nullptr, n, numSamples,
+        [&] (int i) {
+            return FramePair<Stereo> { frame ((double) left[i] * gain, (double) right[i] * gain),
+                                       frame ((double) dryL[i] * gain, (double) dryR[i] * gain) };
+        },
+        [&] (int i, FramePair<Stereo> v)
         {
-            left[i] = (float) kernel::left (v);
-            right[i] = (float) kernel::right (v);
+            left[i] = (float) kernel::left (v.wet);
+            right[i] = (float) kernel::right (v.wet);
+            if (dry.bank != nullptr)
+            {
+                dryL[i] = (float) kernel::left (v.dry);
+                dryR[i] = (float) kernel::right (v.dry);
+            }
         },
         shape);
 }
 
 template <class Shape>
-void oversampleMono (FilterBank& bank, int n, float* samples, int numSamples, Shape&& shape) noexcept
+void oversampleMono (FilterBank& bank, int n, float* samples, int numSamples, Shape&& shape,
+                     const DryBuffers& dry = {}) noexcept
 {
     const double gain = (double) n;
     History* up[] = { &bank.interpolationLeft };
     History* down[] = { &bank.decimationLeft };
+    float* drySamples = dry.bank != nullptr ? dry.left : samples;
+    FilterBank& dryBank = dry.bank != nullptr ? *dry.bank : bank;
+    History* dryUp[] = { &dryBank.interpolationLeft };
+    History* dryDown[] = { &dryBank.decimationLeft };
+    const PathHistories dryPath { dryUp, dryDown };
+
     oversampleBlock<Mono> (
-        bank, up, down, n, numSamples, [&] (int i) { return Mono { (double) samples[i] * gain }; },
-        [&] (int i, Mono v) { samples[i] = (float) v.v; }, shape);
+        bank, PathHistories { up, down }, dry.bank != nullptr ? &dryPath : nullptr, n, numSamples,
+        [&] (int i) {
+            return FramePair<Mono> { Mono { (double) samples[i] * gain }, Mono { (double) drySamples[i] * gain } };
+        },
+        [&] (int i, FramePair<Mono> v)
+        {
+            samples[i] = (float) v.wet.v;
+            if (dry.bank != nullptr)
+                drySamples[i] = (float) v.dry.v;
+        },
+        shape);
 }
 } // namespace oversampling::kernel

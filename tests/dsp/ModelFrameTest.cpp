@@ -174,7 +174,9 @@ TEST (ModelFrame, InputLevelStaysWithinOneAndDecaysToExactZero)
         ASSERT_LE (level, previous);
         reachedZero = level == 0.0f;
         if (! reachedZero)
+        {
             ASSERT_GE (level, 2e-8f);
+        }
         previous = level;
     }
     EXPECT_TRUE (reachedZero);

@@ -6,6 +6,7 @@
 #include "dsp/rat/RatDistortion2.h"
 #include "dsp/rat/RatDiodeStageOS.h"
 #include "dsp/ds1/DS1DiodeStageOS.h"
+#include "dsp/OversamplingAvx.h"
 #include "dsp/superlead/SuperLeadDistortion2.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,19 @@ TEST (ReferenceIdentity, EveryModelAtEveryFactorMatchesTheReferenceToTheBit)
     const auto inputR = testSignal (length, 2);
     const int blockSizes[] = { 512, 1, 37, 256, 511, 64 };
 
+    // Both pipelines: AVX where this processor has it, and the baseline every processor runs.
+    struct AllowAvxAgain
+    {
+        ~AllowAvxAgain() { oversampling::avx::setAllowed (true); }
+    } allowAvxAgain;
+
+    for (const bool avx : { true, false })
     for (const auto& model : modelCases)
         for (int factor = 0; factor <= 3; ++factor)
         {
-            SCOPED_TRACE (std::string (model.name) + " factor index " + std::to_string (factor));
+            oversampling::avx::setAllowed (avx);
+            SCOPED_TRACE (std::string (model.name) + " factor index " + std::to_string (factor)
+                          + (avx && oversampling::avx::isAvailable() ? " (AVX)" : " (baseline)"));
             ModelPair pair { model.make(), model.make() };
             pair.both (
                 [&] (ModelFrame& m)
@@ -225,8 +235,9 @@ TEST (ReferenceIdentity, PairedCurveReadMatchesSingleReads)
     for (double a : inputs)
         for (double b : inputs)
         {
-            double l = a, r = b, sl = a, sr = b;
-            reader.lookupPair (l, r);
+            double sl = a, sr = b;
+            const __m128d pair = reader.lookupPair (_mm_set_pd (b, a));
+            const double l = _mm_cvtsd_f64 (pair), r = _mm_cvtsd_f64 (_mm_unpackhi_pd (pair, pair));
             reader.lookup (sl);
             reader.lookup (sr);
             EXPECT_EQ (std::memcmp (&l, &sl, sizeof l), 0) << a << " " << b;
@@ -240,17 +251,18 @@ TEST (ReferenceIdentity, CornerParallelNetworkReadMatchesThePlainRead)
 {
     DS1DiodeStageOS stage;
     const auto& reader = stage.getReader();
+    const auto weights = reader.currentWeights();
     const double values[] = { 0.0, -0.0, 0.3, -0.77, 0.999, -1.0, 1.0, 1.0 - 1e-12, 2.1, -4.5, 4.5 - 1e-9, 4.5,
                               9.0, -1e300, std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN() };
     for (double x : values)
         for (double previous : values)
         {
-            double a = x, pa = previous, b = x, pb = previous;
-            reader.lookupCorners (a, pa);
+            double b = x, pb = previous;
+            const double a = reader.read (x, previous, weights);
             reader.lookup (b, pb);
             EXPECT_EQ (std::memcmp (&a, &b, sizeof a), 0) << x << " " << previous;
-            EXPECT_EQ (std::memcmp (&pa, &pb, sizeof pa), 0) << x << " " << previous;
+            EXPECT_EQ (std::memcmp (&pb, &b, sizeof pb), 0) << x << " " << previous;
         }
 }
 
@@ -264,8 +276,8 @@ TEST (ReferenceIdentity, PairedLimiterMatchesTheSingleLimiter)
     for (double a : values)
         for (double b : values)
         {
-            double l = a, r = b;
-            OpampLimiter::limitPair (l, r);
+            const __m128d pair = OpampLimiter::limitPair (_mm_set_pd (b, a));
+            const double l = _mm_cvtsd_f64 (pair), r = _mm_cvtsd_f64 (_mm_unpackhi_pd (pair, pair));
             const double sl = OpampLimiter::limit (a), sr = OpampLimiter::limit (b);
             EXPECT_EQ (std::memcmp (&l, &sl, sizeof l), 0) << a << " " << b;
             EXPECT_EQ (std::memcmp (&r, &sr, sizeof r), 0) << a << " " << b;
