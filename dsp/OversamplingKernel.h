@@ -37,6 +37,8 @@ struct Mono
     friend Mono operator+ (Mono a, Mono b) noexcept { return { a.v + b.v }; }
     friend Mono operator- (Mono a, Mono b) noexcept { return { a.v - b.v }; }
     friend Mono operator* (Mono a, Mono b) noexcept { return { a.v * b.v }; }
+    // Keeps the value in a register, so the compiler does not fold a reload into each use.
+    void pin() noexcept { asm ("" : "+x"(v)); }
     static constexpr int lanes = 1;
 };
 
@@ -49,6 +51,7 @@ struct Stereo
     friend Stereo operator+ (Stereo a, Stereo b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend Stereo operator- (Stereo a, Stereo b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend Stereo operator* (Stereo a, Stereo b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    void pin() noexcept { asm ("" : "+x"(v)); }
     static constexpr int lanes = 2;
 };
 
@@ -64,6 +67,7 @@ struct Quad
     friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
     friend Quad operator- (Quad a, Quad b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
     friend Quad operator* (Quad a, Quad b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
+    void pin() noexcept { asm ("" : "+x"(v)); }
     static constexpr int lanes = 4;
 };
 #endif
@@ -184,37 +188,62 @@ template <int N, int J, int K, bool Started, class V>
     }
 }
 
+// A filter's memory at one time step: x and y point at the slots of the step about to run,
+// the history lies below them (one frame of V::lanes doubles per step).
+struct Slot
+{
+    double* x;
+    double* y;
+};
+
 // Stores the sub-sample input and returns the feed-forward sum of filterStep for it:
 // (x[n-k] + x[n-14+k]) * b[k] for k = 0..6, then x[n-7] * b[7]. With N > 1 the input carries
 // N-times zero-stuffing and sub-sample J's stuffed zeros are left out.
 template <int N, int J, class V>
-[[gnu::always_inline]] inline V feedForward (V in, Window<V>& w, const Coefficients<V>& c) noexcept
+[[gnu::always_inline]] inline V feedForward (V in, Slot at, const Coefficients<V>& c) noexcept
 {
-    double* x = w.xAt (w.pos);
-    in.store (x);
-    return feedForwardFrom<N, J, 0, false> (V {}, x, c);
+    in.store (at.x);
+    return feedForwardFrom<N, J, 0, false> (V {}, at.x, c);
 }
 
 // The end of filterStep: the flush to zero, then the output into the history.
 template <class V>
-[[gnu::always_inline]] inline V finish (V acc, Window<V>& w) noexcept
+[[gnu::always_inline]] inline V finish (V acc, Slot at) noexcept
 {
     const V offset = V::splat (1e-20);
     const V y = (acc + offset) - offset;
-    y.store (w.yAt (w.pos));
-    ++w.pos;
+    y.store (at.y);
     return y;
 }
 
 // One filterStep on the sub-sample input `in`; returns the output.
 template <int N, int J, class V>
-[[gnu::always_inline]] inline V step (V in, Window<V>& w, const Coefficients<V>& c) noexcept
+[[gnu::always_inline]] inline V step (V in, Slot at, const Coefficients<V>& c) noexcept
 {
-    V acc = feedForward<N, J> (in, w, c);
-    const double* y = w.yAt (w.pos);
+    V acc = feedForward<N, J> (in, at, c);
     for (int k = 1; k <= order; ++k)
-        acc = acc - c.a[k] * V::load (y - k * V::lanes);
-    return finish (acc, w);
+        acc = acc - c.a[k] * V::load (at.y - k * V::lanes);
+    return finish (acc, at);
+}
+
+// Two independent filterSteps (interpolation: N, J; decimation: full) whose recursions take
+// each feedback coefficient from one register load: the loads, not the arithmetic, are what
+// the processor runs short of. Each keeps its own order of operations.
+template <int N, int J, class V>
+[[gnu::always_inline]] inline void stepPair (V inUp, Slot up, V& outUp, V inDown, Slot down, V& outDown,
+                                             const Coefficients<V>& c) noexcept
+{
+    V accUp = feedForward<N, J> (inUp, up, c);
+    V accDown = feedForward<1, 0> (inDown, down, c);
+    for (int k = 1; k <= order; ++k)
+    {
+        V a = c.a[k];
+        a.pin();
+        accUp = accUp - a * V::load (up.y - k * V::lanes);
+        accDown = accDown - a * V::load (down.y - k * V::lanes);
+    }
+    outUp = finish (accUp, up);
+    outDown = finish (accDown, down);
 }
 
 } // namespace oversampling::kernel
@@ -283,23 +312,95 @@ struct Pipeline
     V shaped[(size_t) chunk];       // shaped ones, the previous chunk's until overwritten
     V dryShaped[Dry ? (size_t) chunk : 1];
 
-    template <int J>
-    [[gnu::always_inline]] void interpolateSub (int f, const FramePair<V>& in) noexcept
+    // Where the interpolation and decimation memories of the current frame start; each frame
+    // takes N steps from there, and the positions advance once per frame.
+    struct Frame
     {
-        interpolated[f * N + J] = step<S, J> (J == 0 ? in.wet : zero<V>(), up, c);
+        Slot up, down, dryUp, dryDown;
+    };
+
+    static Slot slotAt (Window<V>& w, int j) noexcept { return { w.xAt (w.pos + j), w.yAt (w.pos + j) }; }
+
+    Frame beginUp() noexcept
+    {
+        up.reserve (N);
+        Frame at {};
+        at.up = slotAt (up, 0);
         if constexpr (Dry)
-            dryShaped[f * N + J] = step<S, J> (J == 0 ? in.dry : zero<V>(), *dryUp, c);
+        {
+            dryUp->reserve (N);
+            at.dryUp = slotAt (*dryUp, 0);
+        }
+        return at;
+    }
+
+    void beginDown (Frame& at) noexcept
+    {
+        down.reserve (N);
+        at.down = slotAt (down, 0);
+        if constexpr (Dry)
+        {
+            dryDown->reserve (N);
+            at.dryDown = slotAt (*dryDown, 0);
+        }
+    }
+
+    void endUp() noexcept
+    {
+        up.pos += N;
+        if constexpr (Dry)
+            dryUp->pos += N;
+    }
+
+    void endDown() noexcept
+    {
+        down.pos += N;
+        if constexpr (Dry)
+            dryDown->pos += N;
+    }
+
+    static Slot next (Slot s, int j) noexcept { return { s.x + j * V::lanes, s.y + j * V::lanes }; }
+
+    template <int J>
+    [[gnu::always_inline]] void interpolateSub (int f, const Frame& at, const FramePair<V>& in) noexcept
+    {
+        interpolated[f * N + J] = step<S, J> (J == 0 ? in.wet : zero<V>(), next (at.up, J), c);
+        if constexpr (Dry)
+            dryShaped[f * N + J] = step<S, J> (J == 0 ? in.dry : zero<V>(), next (at.dryUp, J), c);
     }
 
     template <int J>
-    [[gnu::always_inline]] void decimateSub (int f, FramePair<V>& out) noexcept
+    [[gnu::always_inline]] void decimateSub (int f, const Frame& at, FramePair<V>& out) noexcept
     {
-        const V d = step<1, 0> (shaped[f * N + J], down, c);
+        const V d = step<1, 0> (shaped[f * N + J], next (at.down, J), c);
         if constexpr (J == 0)
             out.wet = d;
         if constexpr (Dry)
         {
-            const V dd = step<1, 0> (dryShaped[f * N + J], *dryDown, c);
+            const V dd = step<1, 0> (dryShaped[f * N + J], next (at.dryDown, J), c);
+            if constexpr (J == 0)
+                out.dry = dd;
+        }
+    }
+
+    // The decimation of slot f (previous chunk) and the interpolation of slot f (this chunk),
+    // recursions paired. The decimation reads each dry sub-sample before the interpolation
+    // overwrites it.
+    template <int J>
+    [[gnu::always_inline]] void decimateAndInterpolateSub (int f, const Frame& at, const FramePair<V>& in,
+                                                           FramePair<V>& out) noexcept
+    {
+        V u, d;
+        stepPair<S, J> (J == 0 ? in.wet : zero<V>(), next (at.up, J), u, shaped[f * N + J], next (at.down, J), d, c);
+        interpolated[f * N + J] = u;
+        if constexpr (J == 0)
+            out.wet = d;
+        if constexpr (Dry)
+        {
+            V du, dd;
+            stepPair<S, J> (J == 0 ? in.dry : zero<V>(), next (at.dryUp, J), du, dryShaped[f * N + J],
+                            next (at.dryDown, J), dd, c);
+            dryShaped[f * N + J] = du;
             if constexpr (J == 0)
                 out.dry = dd;
         }
@@ -311,41 +412,30 @@ struct Pipeline
         shaped[at] = shape (interpolated[at]);
     }
 
-    void reserveUp() noexcept
-    {
-        up.reserve (N);
-        if constexpr (Dry)
-            dryUp->reserve (N);
-    }
-
-    void reserveDown() noexcept
-    {
-        down.reserve (N);
-        if constexpr (Dry)
-            dryDown->reserve (N);
-    }
-
     // Interpolates frame `in` into slot f and shapes the frame before it.
     template <class Shape>
     [[gnu::always_inline]] void interpolate (int f, FramePair<V> in, Shape& shape) noexcept
     {
-        reserveUp();
+        const Frame at = beginUp();
         unroll<N> (
             [&] (auto j)
             {
                 constexpr int J = decltype (j)::value;
-                interpolateSub<J> (f, in);
+                interpolateSub<J> (f, at, in);
                 if (f > 0)
                     shapeSub ((f - 1) * N + J, shape);
             });
+        endUp();
     }
 
     // Decimates the shaped sub-samples in slot f; returns sub-sample 0 of each path.
     [[gnu::always_inline]] FramePair<V> decimate (int f) noexcept
     {
-        reserveDown();
+        Frame at {};
+        beginDown (at);
         FramePair<V> out {};
-        unroll<N> ([&] (auto j) { decimateSub<decltype (j)::value> (f, out); });
+        unroll<N> ([&] (auto j) { decimateSub<decltype (j)::value> (f, at, out); });
+        endDown();
         return out;
     }
 
@@ -354,18 +444,19 @@ struct Pipeline
     template <class Shape>
     [[gnu::always_inline]] FramePair<V> decimateAndInterpolate (int f, FramePair<V> in, Shape& shape) noexcept
     {
-        reserveUp();
-        reserveDown();
+        Frame at = beginUp();
+        beginDown (at);
         FramePair<V> out {};
         unroll<N> (
             [&] (auto j)
             {
                 constexpr int J = decltype (j)::value;
-                decimateSub<J> (f, out);
-                interpolateSub<J> (f, in);
+                decimateAndInterpolateSub<J> (f, at, in, out);
                 if (f > 0)
                     shapeSub ((f - 1) * N + J, shape);
             });
+        endUp();
+        endDown();
         return out;
     }
 
