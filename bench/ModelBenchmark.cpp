@@ -97,20 +97,19 @@ BENCHMARK_TEMPLATE (processStereoBlock, RatDistortion2)->ArgsProduct ({ { 0, 1, 
 
 int main (int argc, char** argv)
 {
-    // Unless told otherwise: five repetitions of every benchmark, shuffled so that the reference
-    // and the optimised runs share the machine's ups and downs.
+    // Unless told otherwise: twelve short repetitions of every benchmark, shuffled so that the
+    // reference and the optimised runs share the machine's ups and downs.
     std::vector<char*> args (argv, argv + argc);
     const auto given = [&] (const std::string& flag)
     {
         return std::any_of (args.begin(), args.end(),
                             [&] (const char* a) { return std::string (a).rfind (flag, 0) == 0; });
     };
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    if (! given ("--benchmark_repetitions"))
-        args.push_back (repetitions.data());
-    if (! given ("--benchmark_enable_random_interleaving"))
-        args.push_back (interleaving.data());
+    std::string defaults[] = { "--benchmark_repetitions=12", "--benchmark_min_time=0.1",
+                               "--benchmark_enable_random_interleaving=true" };
+    for (auto& flag : defaults)
+        if (! given (flag.substr (0, flag.find ('='))))
+            args.push_back (flag.data());
     argc = (int) args.size();
     args.push_back (nullptr);
     argv = args.data();
