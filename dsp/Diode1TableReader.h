@@ -77,12 +77,15 @@ inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
     const __m128d two = _mm_set1_pd (2.0);
     const __m128d three = _mm_set1_pd (3.0);
     const __m128d t = _mm_add_pd (_mm_sub_pd (pos, _mm_cvtepi32_pd (whole)), one);
-    const auto entries = [this, i0, i1] (int d)
-    { return _mm_set_pd ((double) table_[i1 + d], (double) table_[i0 + d]); };
-    const __m128d p0 = entries (-1);
-    const __m128d p1 = entries (0);
-    const __m128d p2 = entries (1);
-    const __m128d p3 = entries (2);
+    // Each lane's four neighbouring entries in one load, then regrouped entry by entry.
+    const __m128 left4 = _mm_loadu_ps (table_ + i0 - 1);
+    const __m128 right4 = _mm_loadu_ps (table_ + i1 - 1);
+    const __m128 low = _mm_unpacklo_ps (left4, right4);  // p0 left, p0 right, p1 left, p1 right
+    const __m128 high = _mm_unpackhi_ps (left4, right4); // p2 left, p2 right, p3 left, p3 right
+    const __m128d p0 = _mm_cvtps_pd (low);
+    const __m128d p1 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+    const __m128d p2 = _mm_cvtps_pd (high);
+    const __m128d p3 = _mm_cvtps_pd (_mm_movehl_ps (high, high));
 
     const __m128d tm1 = _mm_sub_pd (t, one);
     const __m128d tm2 = _mm_sub_pd (t, two);

@@ -54,6 +54,10 @@ public:
     // the grid take lookup itself.
     [[gnu::always_inline]] inline double read (double sample, double previous, const Weights& w) const noexcept;
 
+    // read on two channels at once, lane 0 left and lane 1 right, each against its own previous
+    // output; both lanes do read's operations while both are inside the grid.
+    [[gnu::always_inline]] inline __m128d readPair (__m128d samples, __m128d previous, const Weights& w) const noexcept;
+
     double getPreviousLeft() const noexcept { return previousLeft_; }
     double getPreviousRight() const noexcept { return previousRight_; }
     void setPrevious (double left, double right) noexcept
@@ -67,6 +71,8 @@ public:
     int getRateIndex() const { return rateIndex_.load (std::memory_order_relaxed); }
 
 private:
+    [[gnu::always_inline]] inline __m128 corners (int at, const Weights& w) const noexcept;
+
     int nx_ = 0;
     int ny_ = 0;
     int planeSize_ = 0;
@@ -93,6 +99,24 @@ private:
     double previousRight_ = 0.0;
 };
 
+// The four grid values around (i, j) at grid offset at = i * ny + j, in single precision and in
+// lookup's order. Lanes: (i, j), (i, j + 1), (i + 1, j), (i + 1, j + 1); two adjacent floats per load.
+inline __m128 Diode2TableReaderPCA4::corners (int at, const Weights& w) const noexcept
+{
+    const int atNext = at + ny_;
+    const auto plane = [this, at, atNext] (int k)
+    {
+        const float* p = planes_ + k * planeSize_;
+        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p + at));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (p + atNext));
+    };
+    return _mm_add_ps (
+        _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (w.w1, plane (1)), _mm_mul_ps (w.w0, plane (0))),
+                                _mm_mul_ps (w.w2, plane (2))),
+                    _mm_mul_ps (w.w3, plane (3))),
+        w.mean);
+}
+
 inline double Diode2TableReaderPCA4::read (double sample, double previous, const Weights& w) const noexcept
 {
     const double pu = ((double) inputOffset_ + sample) * (double) inputScale_;
@@ -110,21 +134,7 @@ inline double Diode2TableReaderPCA4::read (double sample, double previous, const
     const double fu = pu - (double) i;
     const double fv = pv - (double) j;
 
-    // Lanes: (i, j), (i, j + 1), (i + 1, j), (i + 1, j + 1); two adjacent floats per load.
-    const int at = i * ny_ + j;
-    const int atNext = at + ny_;
-    const auto plane = [this, at, atNext] (int k)
-    {
-        const float* p = planes_ + k * planeSize_;
-        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p + at));
-        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (p + atNext));
-    };
-    const __m128 g = _mm_add_ps (
-        _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (w.w1, plane (1)), _mm_mul_ps (w.w0, plane (0))),
-                                _mm_mul_ps (w.w2, plane (2))),
-                    _mm_mul_ps (w.w3, plane (3))),
-        w.mean);
-
+    const __m128 g = corners (i * ny_ + j, w);
     const __m128d c01 = _mm_cvtps_pd (g);
     const __m128d c23 = _mm_cvtps_pd (_mm_movehl_ps (g, g));
     const double c0 = _mm_cvtsd_f64 (c01);
@@ -132,4 +142,51 @@ inline double Diode2TableReaderPCA4::read (double sample, double previous, const
     const double c2 = _mm_cvtsd_f64 (c23);
     const double c3 = _mm_cvtsd_f64 (_mm_unpackhi_pd (c23, c23));
     return c0 * (1.0 - fu) * (1.0 - fv) + c2 * fu * (1.0 - fv) + c1 * (1.0 - fu) * fv + c3 * fu * fv;
+}
+
+inline __m128d Diode2TableReaderPCA4::readPair (__m128d samples, __m128d previous, const Weights& w) const noexcept
+{
+    const __m128d pu = _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double) inputOffset_), samples),
+                                   _mm_set1_pd ((double) inputScale_));
+    const __m128d pv = _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double) stateOffset_), previous),
+                                   _mm_set1_pd ((double) stateScale_));
+
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d inside =
+        _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (pu, zero), _mm_cmplt_pd (pu, _mm_set1_pd ((double) lastX_))),
+                    _mm_and_pd (_mm_cmpge_pd (pv, zero), _mm_cmplt_pd (pv, _mm_set1_pd ((double) lastY_))));
+    if (_mm_movemask_pd (inside) != 3)
+    {
+        alignas (16) double s[2], p[2];
+        _mm_store_pd (s, samples);
+        _mm_store_pd (p, previous);
+        return _mm_set_pd (read (s[1], p[1], w), read (s[0], p[0], w));
+    }
+
+    const __m128i i = _mm_cvttpd_epi32 (pu);
+    const __m128i j = _mm_cvttpd_epi32 (pv);
+    const __m128d fu = _mm_sub_pd (pu, _mm_cvtepi32_pd (i));
+    const __m128d fv = _mm_sub_pd (pv, _mm_cvtepi32_pd (j));
+
+    // Grid offsets of both lanes, in 32-bit lanes 0 and 1.
+    const int atLeft = _mm_cvtsi128_si32 (i) * ny_ + _mm_cvtsi128_si32 (j);
+    const int atRight = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1)) * ny_ + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1));
+    const __m128 gLeft = corners (atLeft, w);
+    const __m128 gRight = corners (atRight, w);
+
+    // Corner k of both lanes: (left, right).
+    const __m128d l01 = _mm_cvtps_pd (gLeft);
+    const __m128d l23 = _mm_cvtps_pd (_mm_movehl_ps (gLeft, gLeft));
+    const __m128d r01 = _mm_cvtps_pd (gRight);
+    const __m128d r23 = _mm_cvtps_pd (_mm_movehl_ps (gRight, gRight));
+    const __m128d c0 = _mm_unpacklo_pd (l01, r01);
+    const __m128d c1 = _mm_unpackhi_pd (l01, r01);
+    const __m128d c2 = _mm_unpacklo_pd (l23, r23);
+    const __m128d c3 = _mm_unpackhi_pd (l23, r23);
+
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d gu = _mm_sub_pd (one, fu);
+    const __m128d gv = _mm_sub_pd (one, fv);
+    const __m128d sum = _mm_add_pd (_mm_mul_pd (_mm_mul_pd (c0, gu), gv), _mm_mul_pd (_mm_mul_pd (c2, fu), gv));
+    return _mm_add_pd (_mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (c1, gu), fv)), _mm_mul_pd (_mm_mul_pd (c3, fu), fv));
 }

@@ -27,29 +27,28 @@ struct CurveShape
 };
 
 // A network with memory: each channel reads against its previous output, which the shape keeps
-// in registers for the block and hands back to the reader afterwards. Mono uses the left one.
+// in a register for the block (left in lane 0, right in lane 1) and hands back to the reader
+// afterwards. Mono uses the left one.
 struct NetworkShape
 {
     Diode2TableReaderPCA4& reader;
     Diode2TableReaderPCA4::Weights weights = reader.currentWeights();
-    double previousLeft = reader.getPreviousLeft();
-    double previousRight = reader.getPreviousRight();
+    __m128d previous = _mm_set_pd (reader.getPreviousRight(), reader.getPreviousLeft());
 
     NetworkShape (const NetworkShape&) = delete;
     NetworkShape& operator= (const NetworkShape&) = delete;
-    ~NetworkShape() { reader.setPrevious (previousLeft, previousRight); }
+    ~NetworkShape() { reader.setPrevious (_mm_cvtsd_f64 (previous), _mm_cvtsd_f64 (_mm_unpackhi_pd (previous, previous))); }
 
     [[gnu::always_inline]] oversampling::kernel::Stereo operator() (oversampling::kernel::Stereo v) noexcept
     {
-        const oversampling::kernel::Stereo limited { OpampLimiter::limitPair (v.v) };
-        previousLeft = reader.read (oversampling::kernel::left (limited), previousLeft, weights);
-        previousRight = reader.read (oversampling::kernel::right (limited), previousRight, weights);
-        return oversampling::kernel::frame (previousLeft, previousRight);
+        previous = reader.readPair (OpampLimiter::limitPair (v.v), previous, weights);
+        return { previous };
     }
 
     [[gnu::always_inline]] oversampling::kernel::Mono operator() (oversampling::kernel::Mono v) noexcept
     {
-        previousLeft = reader.read (OpampLimiter::limit (v.v), previousLeft, weights);
-        return { previousLeft };
+        const double out = reader.read (OpampLimiter::limit (v.v), _mm_cvtsd_f64 (previous), weights);
+        previous = _mm_move_sd (previous, _mm_set_sd (out));
+        return { out };
     }
 };

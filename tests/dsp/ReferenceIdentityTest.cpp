@@ -263,6 +263,18 @@ TEST (ReferenceIdentity, CornerParallelNetworkReadMatchesThePlainRead)
             reader.lookup (b, pb);
             EXPECT_EQ (std::memcmp (&a, &b, sizeof a), 0) << x << " " << previous;
             EXPECT_EQ (std::memcmp (&pb, &b, sizeof pb), 0) << x << " " << previous;
+
+            // Both lanes of the paired read, against a partner lane inside the grid and one
+            // outside it.
+            for (const double other : { 0.3, 9.0 })
+            {
+                const __m128d pair = reader.readPair (_mm_set_pd (other, x), _mm_set_pd (-0.2, previous), weights);
+                double c = other, pc = -0.2;
+                reader.lookup (c, pc);
+                const double left = _mm_cvtsd_f64 (pair), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (pair, pair));
+                EXPECT_EQ (std::memcmp (&left, &b, sizeof b), 0) << x << " " << previous << " with " << other;
+                EXPECT_EQ (std::memcmp (&right, &c, sizeof c), 0) << x << " " << previous << " with " << other;
+            }
         }
 }
 
