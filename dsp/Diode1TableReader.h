@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <emmintrin.h>
+#ifdef __AVX__
+#include <immintrin.h>
+#endif
 
 // Reads a memoryless diode transfer curve y = f(x) with four-point Lagrange interpolation.
 // The curve belongs to the clipping stage; the reader only points at it.
@@ -35,6 +38,11 @@ public:
     // lookup on the two lanes of one SSE2 register at once: both lanes run lookup's operations
     // while both read the interior of the table; otherwise each takes lookup itself.
     [[gnu::always_inline]] inline __m128d lookupPair (__m128d samples) const noexcept;
+
+#ifdef __AVX__
+    // The same on the four lanes of one AVX register (for the unit built for AVX).
+    [[gnu::always_inline]] inline __m256d lookupQuad (__m256d samples) const noexcept;
+#endif
 
     int getFactorIndex() const { return factorIndex_.load (std::memory_order_relaxed); }
     float getRate() const { return rate_; }
@@ -101,3 +109,43 @@ inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
 
     return _mm_cvtps_pd (_mm_cvtpd_ps (result));
 }
+
+#ifdef __AVX__
+inline __m256d Diode1TableReader::lookupQuad (__m256d samples) const noexcept
+{
+    const __m256d pos = _mm256_mul_pd (_mm256_add_pd (_mm256_set1_pd ((double) offset_), samples),
+                                       _mm256_set1_pd ((double) scale_));
+    const __m256d interior = _mm256_and_pd (_mm256_cmp_pd (pos, _mm256_set1_pd (1.0), _CMP_GE_OQ),
+                                            _mm256_cmp_pd (pos, _mm256_set1_pd ((double) (numEntries_ - 2)), _CMP_LT_OQ));
+    if (_mm256_movemask_pd (interior) != 15)
+        return _mm256_set_m128d (lookupPair (_mm256_extractf128_pd (samples, 1)),
+                                 lookupPair (_mm256_castpd256_pd128 (samples)));
+
+    const __m128i whole = _mm256_cvttpd_epi32 (pos);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d t = _mm256_add_pd (_mm256_sub_pd (pos, _mm256_cvtepi32_pd (whole)), one);
+    __m128 r0 = _mm_loadu_ps (table_ + _mm_cvtsi128_si32 (whole) - 1);
+    __m128 r1 = _mm_loadu_ps (table_ + _mm_extract_epi32 (whole, 1) - 1);
+    __m128 r2 = _mm_loadu_ps (table_ + _mm_extract_epi32 (whole, 2) - 1);
+    __m128 r3 = _mm_loadu_ps (table_ + _mm_extract_epi32 (whole, 3) - 1);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3); // r0 = entry i - 1 of every lane, ... r3 = entry i + 2
+    const __m256d p0 = _mm256_cvtps_pd (r0);
+    const __m256d p1 = _mm256_cvtps_pd (r1);
+    const __m256d p2 = _mm256_cvtps_pd (r2);
+    const __m256d p3 = _mm256_cvtps_pd (r3);
+
+    const __m256d tm1 = _mm256_sub_pd (t, one);
+    const __m256d tm2 = _mm256_sub_pd (t, _mm256_set1_pd (2.0));
+    const __m256d tm3 = _mm256_sub_pd (t, _mm256_set1_pd (3.0));
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m256d sixth = _mm256_set1_pd (0.1666666666666667);
+
+    const __m256d q1 = _mm256_mul_pd (_mm256_mul_pd (p1, _mm256_mul_pd (_mm256_mul_pd (tm2, t), tm3)), half);
+    const __m256d q0 = _mm256_mul_pd (_mm256_mul_pd (p0, _mm256_mul_pd (_mm256_mul_pd (tm1, tm2), tm3)), sixth);
+    const __m256d q2 = _mm256_mul_pd (_mm256_mul_pd (p2, _mm256_mul_pd (_mm256_mul_pd (tm1, t), tm3)), half);
+    const __m256d q3 = _mm256_mul_pd (_mm256_mul_pd (p3, _mm256_mul_pd (_mm256_mul_pd (tm1, t), tm2)), sixth);
+    const __m256d result = _mm256_add_pd (_mm256_sub_pd (_mm256_sub_pd (q1, q0), q2), q3);
+
+    return _mm256_cvtps_pd (_mm256_cvtpd_ps (result));
+}
+#endif

@@ -3,6 +3,9 @@
 #include "dsp/DspBase.h"
 
 #include <emmintrin.h>
+#ifdef __AVX__
+#include <immintrin.h>
+#endif
 
 // Memoryless soft limiter: unity up to 4.153867856, a one-decibel quadratic knee above it,
 // and a hard ceiling of 4.4 from 4.660716391 on. The result is rounded to float.
@@ -32,6 +35,21 @@ public:
         const __m128d gain = _mm_or_pd (_mm_and_pd (top, ceilingGain), _mm_andnot_pd (top, _mm_set1_pd (1.0)));
         return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (x, gain)));
     }
+
+#ifdef __AVX__
+    // limitPair on the four lanes of one AVX register (for the unit built for AVX).
+    [[gnu::always_inline]] static __m256d limitQuad (__m256d x) noexcept
+    {
+        const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
+        const __m256d above = _mm256_cmp_pd (magnitude, _mm256_set1_pd (threshold), _CMP_GT_OQ);
+        const __m256d top = _mm256_cmp_pd (magnitude, _mm256_set1_pd (kneeTop), _CMP_GE_OQ);
+        if (_mm256_movemask_pd (_mm256_andnot_pd (top, above)) != 0)
+            return _mm256_set_m128d (limitPair (_mm256_extractf128_pd (x, 1)), limitPair (_mm256_castpd256_pd128 (x)));
+        const __m256d ceilingGain = _mm256_div_pd (_mm256_set1_pd (ceiling), magnitude);
+        const __m256d gain = _mm256_blendv_pd (_mm256_set1_pd (1.0), ceilingGain, top);
+        return _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_mul_pd (x, gain)));
+    }
+#endif
 
     static constexpr double threshold = 4.153867856;
     static constexpr double kneeTop = 4.660716391;

@@ -11,6 +11,40 @@ using kernel::FramePair;
 using kernel::Quad;
 using kernel::Stereo;
 
+// The shape sees the wet lanes (0 and 1) only; the dry lanes pass unchanged.
+template <class Shape>
+struct WetShape
+{
+    Shape& shape;
+
+    [[gnu::always_inline]] Quad operator() (Quad q) noexcept
+    {
+        const Stereo shaped = shape (Stereo { _mm256_castpd256_pd128 (q.v) });
+        return Quad { _mm256_insertf128_pd (q.v, shaped.v, 0) };
+    }
+};
+
+// The memoryless curve takes the wet lanes of two consecutive sub-samples in one register.
+template <>
+struct WetShape<CurveShape>
+{
+    CurveShape& shape;
+
+    [[gnu::always_inline]] Quad operator() (Quad q) noexcept
+    {
+        const Stereo shaped = shape (Stereo { _mm256_castpd256_pd128 (q.v) });
+        return Quad { _mm256_insertf128_pd (q.v, shaped.v, 0) };
+    }
+
+    [[gnu::always_inline]] void operator() (Quad a, Quad b, Quad& outA, Quad& outB) noexcept
+    {
+        const __m256d wet = _mm256_permute2f128_pd (a.v, b.v, 0x20);
+        const __m256d shaped = shape.reader.lookupQuad (OpampLimiter::limitQuad (wet));
+        outA = Quad { _mm256_insertf128_pd (a.v, _mm256_castpd256_pd128 (shaped), 0) };
+        outB = Quad { _mm256_insertf128_pd (b.v, _mm256_extractf128_pd (shaped, 1), 0) };
+    }
+};
+
 template <class Shape>
 void run (FilterBank& wet, FilterBank& dry, int n, float* left, float* right, float* dryLeft, float* dryRight,
           int numSamples, Shape& shape) noexcept
@@ -20,12 +54,7 @@ void run (FilterBank& wet, FilterBank& dry, int n, float* left, float* right, fl
                       &dry.interpolationRight };
     History* down[] = { &wet.decimationLeft, &wet.decimationRight, &dry.decimationLeft, &dry.decimationRight };
 
-    // The shape sees the wet lanes only; the dry lanes pass unchanged.
-    const auto shapeWet = [&shape] (Quad q) __attribute__ ((always_inline))
-    {
-        const Stereo shaped = shape (Stereo { _mm256_castpd256_pd128 (q.v) });
-        return Quad { _mm256_insertf128_pd (q.v, shaped.v, 0) };
-    };
+    WetShape<Shape> shapeWet { shape };
 
     kernel::oversampleBlock<Quad, false> (
         wet, kernel::PathHistories { up, down }, nullptr, n, numSamples,

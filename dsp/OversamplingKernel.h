@@ -7,6 +7,7 @@
 #ifdef __AVX__
 #include <immintrin.h>
 #endif
+#include <type_traits>
 #include <utility>
 
 // Block-rate form of oversampling::filterStep. Every step performs exactly the operations of
@@ -291,6 +292,20 @@ struct FramePair
     V wet, dry;
 };
 
+// Whether shape(a, b, outA, outB) shapes two consecutive sub-samples at once.
+template <class Shape, class V, class = void>
+struct ShapesPairs : std::false_type
+{
+};
+
+template <class Shape, class V>
+struct ShapesPairs<Shape, V,
+                   std::void_t<decltype (std::declval<Shape&>() (std::declval<V>(), std::declval<V>(),
+                                                                   std::declval<V&>(), std::declval<V&>()))>>
+    : std::true_type
+{
+};
+
 // The block is worked in chunks of frames, software-pipelined: while one chunk is interpolated,
 // the chunk before it is decimated, and each frame is shaped while the next one is interpolated.
 // The recursions and the shaping then never wait for one another within an iteration: the
@@ -406,10 +421,21 @@ struct Pipeline
         }
     }
 
-    template <class Shape>
-    [[gnu::always_inline]] void shapeSub (int at, Shape& shape) noexcept
+    // Shapes sub-sample J of the frame starting at slot `first`. A shape that can take two
+    // sub-samples at once (ShapesPairs) gets J and J + 1 together at even J, in order.
+    template <int J, class Shape>
+    [[gnu::always_inline]] void shapeSub (int first, Shape& shape) noexcept
     {
-        shaped[at] = shape (interpolated[at]);
+        if constexpr (N % 2 != 0 || ! ShapesPairs<Shape, V>::value)
+            shaped[first + J] = shape (interpolated[first + J]);
+        else if constexpr (J % 2 == 0)
+            shape (interpolated[first + J], interpolated[first + J + 1], shaped[first + J], shaped[first + J + 1]);
+    }
+
+    template <class Shape>
+    [[gnu::always_inline]] void shapeFrame (int first, Shape& shape) noexcept
+    {
+        unroll<N> ([&] (auto j) { shapeSub<decltype (j)::value> (first, shape); });
     }
 
     // Interpolates frame `in` into slot f and shapes the frame before it.
@@ -423,7 +449,7 @@ struct Pipeline
                 constexpr int J = decltype (j)::value;
                 interpolateSub<J> (f, at, in);
                 if (f > 0)
-                    shapeSub ((f - 1) * N + J, shape);
+                    shapeSub<J> ((f - 1) * N, shape);
             });
         endUp();
     }
@@ -453,7 +479,7 @@ struct Pipeline
                 constexpr int J = decltype (j)::value;
                 decimateAndInterpolateSub<J> (f, at, in, out);
                 if (f > 0)
-                    shapeSub ((f - 1) * N + J, shape);
+                    shapeSub<J> ((f - 1) * N, shape);
             });
         endUp();
         endDown();
@@ -476,8 +502,7 @@ struct Pipeline
                 out (firstPending + g, decimate (g));
             for (; f < count; ++f)
                 interpolate (f, in (first + f), shape);
-            for (int j = (count - 1) * N; j < count * N; ++j)
-                shapeSub (j, shape);
+            shapeFrame ((count - 1) * N, shape);
             pending = count;
             first += count;
         }
