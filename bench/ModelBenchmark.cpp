@@ -38,12 +38,21 @@ void processStereoBlock (benchmark::State& state)
     if (state.range (1) != 0)
         reference = std::make_unique<ScopedReferencePath>();
 
+    // The input is computed before timing starts, so the figures are the model's alone: a sine
+    // of 0.5 peak at about 220 Hz, 256 blocks long, replayed block by block.
+    constexpr int numBlocks = 256;
+    std::vector<float> input ((size_t) (blockSize * numBlocks));
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * std::sin (0.0313f * (float) i);
+
     std::vector<float> left (blockSize), right (blockSize);
-    int phase = 0;
+    int block = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i, ++phase)
-            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (0.0313f * (float) phase);
+        const float* source = input.data() + (size_t) (blockSize * block);
+        block = (block + 1) % numBlocks;
+        std::copy_n (source, blockSize, left.data());
+        std::copy_n (source, blockSize, right.data());
         model.processStereo (left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
