@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DspBase.h"
+#include "dsp/OversamplingKernel.h"
 
 #include <atomic>
 #include <emmintrin.h>
@@ -60,6 +61,27 @@ private:
     const float* table_ = nullptr;
 };
 
+// The Lagrange polynomial through four entries at t = 0..3, evaluated between p1 and p2, in
+// lookup's order on every lane of V (a lane type of the oversampling kernels). The 1/6 constant
+// is lookup's literal, not 1.0 / 6.0.
+namespace diodeCurve
+{
+template <class V>
+[[gnu::always_inline]] inline V lagrange (V t, V p0, V p1, V p2, V p3) noexcept
+{
+    const V tm1 = t - V::splat (1.0);
+    const V tm2 = t - V::splat (2.0);
+    const V tm3 = t - V::splat (3.0);
+    const V half = V::splat (0.5);
+    const V sixth = V::splat (0.1666666666666667);
+    const V q1 = (p1 * ((tm2 * t) * tm3)) * half;
+    const V q0 = (p0 * ((tm1 * tm2) * tm3)) * sixth;
+    const V q2 = (p2 * ((tm1 * t) * tm3)) * half;
+    const V q3 = (p3 * ((tm1 * t) * tm2)) * sixth;
+    return ((q1 - q0) - q2) + q3;
+}
+} // namespace diodeCurve
+
 inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
 {
     const __m128d pos =
@@ -81,10 +103,7 @@ inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
     const __m128i whole = _mm_cvttpd_epi32 (pos);
     const int i0 = _mm_cvtsi128_si32 (whole);
     const int i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d two = _mm_set1_pd (2.0);
-    const __m128d three = _mm_set1_pd (3.0);
-    const __m128d t = _mm_add_pd (_mm_sub_pd (pos, _mm_cvtepi32_pd (whole)), one);
+    const __m128d t = _mm_add_pd (_mm_sub_pd (pos, _mm_cvtepi32_pd (whole)), _mm_set1_pd (1.0));
     // Each lane's four neighbouring entries in one load, then regrouped entry by entry.
     const __m128 left4 = _mm_loadu_ps (table_ + i0 - 1);
     const __m128 right4 = _mm_loadu_ps (table_ + i1 - 1);
@@ -95,17 +114,8 @@ inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
     const __m128d p2 = _mm_cvtps_pd (high);
     const __m128d p3 = _mm_cvtps_pd (_mm_movehl_ps (high, high));
 
-    const __m128d tm1 = _mm_sub_pd (t, one);
-    const __m128d tm2 = _mm_sub_pd (t, two);
-    const __m128d tm3 = _mm_sub_pd (t, three);
-    const __m128d half = _mm_set1_pd (0.5);
-    const __m128d sixth = _mm_set1_pd (0.1666666666666667);
-
-    const __m128d q1 = _mm_mul_pd (_mm_mul_pd (p1, _mm_mul_pd (_mm_mul_pd (tm2, t), tm3)), half);
-    const __m128d q0 = _mm_mul_pd (_mm_mul_pd (p0, _mm_mul_pd (_mm_mul_pd (tm1, tm2), tm3)), sixth);
-    const __m128d q2 = _mm_mul_pd (_mm_mul_pd (p2, _mm_mul_pd (_mm_mul_pd (tm1, t), tm3)), half);
-    const __m128d q3 = _mm_mul_pd (_mm_mul_pd (p3, _mm_mul_pd (_mm_mul_pd (tm1, t), tm2)), sixth);
-    const __m128d result = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (q1, q0), q2), q3);
+    using oversampling::kernel::Stereo;
+    const __m128d result = diodeCurve::lagrange (Stereo { t }, Stereo { p0 }, Stereo { p1 }, Stereo { p2 }, Stereo { p3 }).v;
 
     return _mm_cvtps_pd (_mm_cvtpd_ps (result));
 }
@@ -122,8 +132,7 @@ inline __m256d Diode1TableReader::lookupQuad (__m256d samples) const noexcept
                                  lookupPair (_mm256_castpd256_pd128 (samples)));
 
     const __m128i whole = _mm256_cvttpd_epi32 (pos);
-    const __m256d one = _mm256_set1_pd (1.0);
-    const __m256d t = _mm256_add_pd (_mm256_sub_pd (pos, _mm256_cvtepi32_pd (whole)), one);
+    const __m256d t = _mm256_add_pd (_mm256_sub_pd (pos, _mm256_cvtepi32_pd (whole)), _mm256_set1_pd (1.0));
     __m128 r0 = _mm_loadu_ps (table_ + _mm_cvtsi128_si32 (whole) - 1);
     __m128 r1 = _mm_loadu_ps (table_ + _mm_extract_epi32 (whole, 1) - 1);
     __m128 r2 = _mm_loadu_ps (table_ + _mm_extract_epi32 (whole, 2) - 1);
@@ -134,17 +143,8 @@ inline __m256d Diode1TableReader::lookupQuad (__m256d samples) const noexcept
     const __m256d p2 = _mm256_cvtps_pd (r2);
     const __m256d p3 = _mm256_cvtps_pd (r3);
 
-    const __m256d tm1 = _mm256_sub_pd (t, one);
-    const __m256d tm2 = _mm256_sub_pd (t, _mm256_set1_pd (2.0));
-    const __m256d tm3 = _mm256_sub_pd (t, _mm256_set1_pd (3.0));
-    const __m256d half = _mm256_set1_pd (0.5);
-    const __m256d sixth = _mm256_set1_pd (0.1666666666666667);
-
-    const __m256d q1 = _mm256_mul_pd (_mm256_mul_pd (p1, _mm256_mul_pd (_mm256_mul_pd (tm2, t), tm3)), half);
-    const __m256d q0 = _mm256_mul_pd (_mm256_mul_pd (p0, _mm256_mul_pd (_mm256_mul_pd (tm1, tm2), tm3)), sixth);
-    const __m256d q2 = _mm256_mul_pd (_mm256_mul_pd (p2, _mm256_mul_pd (_mm256_mul_pd (tm1, t), tm3)), half);
-    const __m256d q3 = _mm256_mul_pd (_mm256_mul_pd (p3, _mm256_mul_pd (_mm256_mul_pd (tm1, t), tm2)), sixth);
-    const __m256d result = _mm256_add_pd (_mm256_sub_pd (_mm256_sub_pd (q1, q0), q2), q3);
+    using oversampling::kernel::Quad;
+    const __m256d result = diodeCurve::lagrange (Quad { t }, Quad { p0 }, Quad { p1 }, Quad { p2 }, Quad { p3 }).v;
 
     return _mm256_cvtps_pd (_mm256_cvtpd_ps (result));
 }
