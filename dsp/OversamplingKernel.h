@@ -530,29 +530,43 @@ void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHisto
     const Coefficients<V> c (bank);
     Window<V> windowUp;
     Window<V> windowDown;
-    Window<V> dryWindowUp;
-    Window<V> dryWindowDown;
     windowUp.load (wet.up);
     windowDown.load (wet.down);
-    if (dry != nullptr)
+
+    // The dry path's memories take stack space only where a dry path can ride along.
+    struct DryWindows
     {
-        dryWindowUp.load (dry->up);
-        dryWindowDown.load (dry->down);
+        Window<V> up, down;
+    };
+    [[maybe_unused]] std::conditional_t<CanRide, DryWindows, char> dryWindows;
+    bool skip = holdsStuffedZeros (windowUp, n);
+    if constexpr (CanRide)
+    {
+        if (dry != nullptr)
+        {
+            dryWindows.up.load (dry->up);
+            dryWindows.down.load (dry->down);
+            skip = skip && holdsStuffedZeros (dryWindows.up, n);
+        }
     }
 
     const auto run = [&] (auto factor, auto skipFactor)
     {
         constexpr int N = decltype (factor)::value;
         constexpr int S = decltype (skipFactor)::value;
-        if (CanRide && dry != nullptr)
-            Pipeline<N, S, V, CanRide> { c, windowUp, windowDown, &dryWindowUp, &dryWindowDown, {}, {}, {} }.run (
-                numFrames, in, out, shape);
-        else
-            Pipeline<N, S, V, false> { c, windowUp, windowDown, nullptr, nullptr, {}, {}, {} }.run (numFrames, in,
-                                                                                                     out, shape);
+        if constexpr (CanRide)
+        {
+            if (dry != nullptr)
+            {
+                Pipeline<N, S, V, true> { c, windowUp, windowDown, &dryWindows.up, &dryWindows.down, {}, {}, {} }.run (
+                    numFrames, in, out, shape);
+                return;
+            }
+        }
+        Pipeline<N, S, V, false> { c, windowUp, windowDown, nullptr, nullptr, {}, {}, {} }.run (numFrames, in, out,
+                                                                                                 shape);
     };
     using One = std::integral_constant<int, 1>;
-    const bool skip = holdsStuffedZeros (windowUp, n) && (dry == nullptr || holdsStuffedZeros (dryWindowUp, n));
     switch (n)
     {
         case 2:
@@ -572,10 +586,13 @@ void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHisto
 
     windowUp.store (wet.up);
     windowDown.store (wet.down);
-    if (dry != nullptr)
+    if constexpr (CanRide)
     {
-        dryWindowUp.store (dry->up);
-        dryWindowDown.store (dry->down);
+        if (dry != nullptr)
+        {
+            dryWindows.up.store (dry->up);
+            dryWindows.down.store (dry->down);
+        }
     }
 }
 } // namespace oversampling::kernel
