@@ -441,14 +441,13 @@ void ModelFrame::processFading (float* left, float* right, int numSamples, bool 
 }
 
 //==============================================================================
-void ModelFrame::processChainStereo (float* left, float* right, int numSamples)
+template <int Channels>
+void ModelFrame::processChannels (FxModuleBase& block, float* left, float* right, int numSamples)
 {
-    processChain<2> (left, right, numSamples);
-}
-
-void ModelFrame::processChainMono (float* samples, int numSamples)
-{
-    processChain<1> (samples, nullptr, numSamples);
+    if (Channels == 2)
+        block.processStereo (left, right, numSamples);
+    else
+        block.processMono (left, numSamples);
 }
 
 // The dry copy is taken before the input gain and delayed like the oversampled wet path. The
@@ -470,10 +469,7 @@ void ModelFrame::processChain (float* left, float* right, int numSamples)
     if (stage != nullptr)
         stage->offerDryPath (dryAlignment_, dryL, dryR);
 
-    if (Channels == 2)
-        inputVolume_.processStereo (left, right, numSamples);
-    else
-        inputVolume_.processMono (left, numSamples);
+    processChannels<Channels> (inputVolume_, left, right, numSamples);
 
     meterBlock (left, right, numSamples);
 
@@ -486,10 +482,7 @@ void ModelFrame::processChain (float* left, float* right, int numSamples)
     {
         if (stage != nullptr)
             stage->withdrawDryPath();
-        if (Channels == 2)
-            dryAlignment_.processStereo (dryL, dryR, numSamples);
-        else
-            dryAlignment_.processMono (dryL, numSamples);
+        processChannels<Channels> (dryAlignment_, dryL, dryR, numSamples);
     }
 
     mixDry (left, dryL, numSamples);

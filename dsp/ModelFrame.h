@@ -68,8 +68,6 @@ public:
     void setDryWet (float value) noexcept;
     void setOversamplingIndex (float value) noexcept;
 
-    void processChainStereo (float* left, float* right, int numSamples);
-    void processChainMono (float* samples, int numSamples);
     void updateOnOffFade() noexcept;
     void beginOversamplingChange() noexcept;
 
@@ -140,6 +138,9 @@ private:
     void processBlock (float* left, float* right, int numSamples);
     template <int Channels>
     void processChain (float* left, float* right, int numSamples);
+    // A block's processStereo (Channels 2) or processMono on left alone.
+    template <int Channels>
+    static void processChannels (FxModuleBase& block, float* left, float* right, int numSamples);
     template <int Channels>
     void processFading (float* left, float* right, int numSamples, bool fadeIn);
 

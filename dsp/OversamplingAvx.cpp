@@ -3,6 +3,8 @@
 
 #include "dsp/DiodeShapes.h"
 
+#include <type_traits>
+
 namespace oversampling::avx
 {
 namespace
@@ -11,7 +13,8 @@ using kernel::FramePair;
 using kernel::Quad;
 using kernel::Stereo;
 
-// The shape sees the wet lanes (0 and 1) only; the dry lanes pass unchanged.
+// The shape sees the wet lanes (0 and 1) only; the dry lanes pass unchanged. The memoryless
+// curve also takes the wet lanes of two consecutive sub-samples in one register.
 template <class Shape>
 struct WetShape
 {
@@ -22,20 +25,8 @@ struct WetShape
         const Stereo shaped = shape (Stereo { _mm256_castpd256_pd128 (q.v) });
         return Quad { _mm256_insertf128_pd (q.v, shaped.v, 0) };
     }
-};
 
-// The memoryless curve takes the wet lanes of two consecutive sub-samples in one register.
-template <>
-struct WetShape<CurveShape>
-{
-    CurveShape& shape;
-
-    [[gnu::always_inline]] Quad operator() (Quad q) noexcept
-    {
-        const Stereo shaped = shape (Stereo { _mm256_castpd256_pd128 (q.v) });
-        return Quad { _mm256_insertf128_pd (q.v, shaped.v, 0) };
-    }
-
+    template <class S = Shape, std::enable_if_t<std::is_same_v<S, CurveShape>, int> = 0>
     [[gnu::always_inline]] void operator() (Quad a, Quad b, Quad& outA, Quad& outB) noexcept
     {
         const __m256d wet = _mm256_permute2f128_pd (a.v, b.v, 0x20);
