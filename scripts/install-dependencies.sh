@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkgconf juce-modules-source libxcursor-dev
-          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core libxtst-dev
+          clang-format)
 
 missing=()
 for package in "${packages[@]}"; do
