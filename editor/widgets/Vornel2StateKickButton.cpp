@@ -1,0 +1,29 @@
+#include "Vornel2StateKickButton.h"
+
+#include "FilmStrip.h"
+
+Vornel2StateKickButton::Vornel2StateKickButton (const juce::String& name)
+    : juce::Button (name)
+{
+}
+
+Vornel2StateKickButton::~Vornel2StateKickButton() = default;
+
+void Vornel2StateKickButton::setImage (const juce::Image& image)
+{
+    image_ = image;
+
+    if (image.isValid())
+    {
+        frameWidth_ = image.getWidth();
+        frameHeight_ = FilmStrip::frameHeightOf (image, 2);
+    }
+
+    repaint();
+}
+
+void Vornel2StateKickButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
+{
+    FilmStrip::drawFrame (g, image_, shouldDrawButtonAsDown ? 1 : 0, frameWidth_, frameHeight_,
+                          getLocalBounds());
+}
