@@ -174,4 +174,15 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
 
     return parseDocument (file.loadFileAsString());
 }
+
+bool writePresetFile (const juce::XmlElement& document, const juce::File& file)
+{
+    juce::XmlElement::TextFormat format;
+    format.addDefaultHeader = true;
+    format.customEncoding = "UTF-8";
+    format.dtd = {};
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return document.writeTo (file, format);
+}
 } // namespace patchtext

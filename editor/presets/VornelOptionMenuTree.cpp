@@ -1,0 +1,370 @@
+#include "editor/presets/VornelOptionMenuTree.h"
+
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
+
+namespace
+{
+constexpr int standardItemHeight = 20;
+
+int compareNames (const juce::String& a, const juce::String& b)
+{
+    return a.compareNatural (b, false);
+}
+
+// Device and file number of a folder, so that a folder reached twice through links is
+// recognised; {0, 0} when it cannot be read.
+std::pair<std::uint64_t, std::uint64_t> folderIdentity (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    return {0, (std::uint64_t)folder.getFileIdentifier()};
+#else
+    struct stat info;
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return {0, 0};
+
+    return {(std::uint64_t)info.st_dev, (std::uint64_t)info.st_ino};
+#endif
+}
+} // namespace
+
+VornelOptionMenuTree::VornelOptionMenuTree (const juce::String& name)
+    : juce::Label (name, {})
+    , rootFolder_ (withPlatformSeparators (
+          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName()))
+{
+    setJustificationType (juce::Justification::centred);
+    setColour (juce::Label::textColourId, juce::Colours::white);
+    setEditable (false, false);
+}
+
+VornelOptionMenuTree::~VornelOptionMenuTree() = default;
+
+juce::String VornelOptionMenuTree::withPlatformSeparators (const juce::String& path)
+{
+    const auto separator = juce::File::getSeparatorChar();
+    return path.replaceCharacter (separator == '/' ? '\\' : '/', separator);
+}
+
+void VornelOptionMenuTree::setRootFolder (const juce::String& path)
+{
+    auto folder = withPlatformSeparators (path);
+
+    while (folder.length() > 1 && folder.getLastCharacter() == juce::File::getSeparatorChar())
+        folder = folder.dropLastCharacters (1);
+
+    rootFolder_ = folder;
+}
+
+void VornelOptionMenuTree::setShowSubFolders (bool show)
+{
+    showSubFolders_ = show;
+}
+
+void VornelOptionMenuTree::setWildcard (const juce::String& pattern)
+{
+    wildcard_ = pattern;
+}
+
+juce::String VornelOptionMenuTree::getCurrentName() const
+{
+    return currentName_;
+}
+
+int VornelOptionMenuTree::getCurrentIndex() const
+{
+    return currentItemId_;
+}
+
+juce::String VornelOptionMenuTree::getItemPath (int position) const
+{
+    return itemPaths_[position];
+}
+
+juce::String VornelOptionMenuTree::getItemName (int position) const
+{
+    return itemNames_[position];
+}
+
+int VornelOptionMenuTree::getNextItemId() const
+{
+    return nextItemId_;
+}
+
+//==============================================================================
+bool VornelOptionMenuTree::rescanFolder()
+{
+    found_ = false;
+    currentPath_ = rootFolder_ + juce::File::getSeparatorString() + currentName_;
+    visitedFolders_.clear();
+
+    buildMenuFromFolder (juce::File::createFileWithoutCheckingPath (rootFolder_), true);
+
+    visitedFolders_.clear();
+    return found_;
+}
+
+int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool isRoot)
+{
+    if (isRoot)
+    {
+        itemPaths_.clearQuick();
+        itemNames_.clearQuick();
+        menuCount_ = 0;
+        nextItemId_ = 1;
+        menus_.clear();
+        visitedFolders_.insert (folderIdentity (folder));
+    }
+
+    juce::Array<juce::File> subFolders;
+    juce::Array<juce::File> files;
+
+    // One pass over the folder; hidden entries are listed like any other.
+    if (folder.isDirectory())
+    {
+        // Several patterns may be given, separated as in the framework's file search.
+        juce::StringArray patterns;
+        patterns.addTokens (wildcard_, ";,", "\"'");
+        patterns.trim();
+        patterns.removeEmptyStrings();
+        const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
+
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+
+            if (entry.isDirectory())
+            {
+                if (showSubFolders_)
+                    subFolders.add (file);
+            }
+            else
+            {
+                const auto fileName = file.getFileName();
+
+                for (const auto& pattern : patterns)
+                {
+                    if (fileName.matchesWildcard (pattern, ignoreCase))
+                    {
+                        files.add (file);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    const auto byName = [] (const juce::File& a, const juce::File& b)
+    { return compareNames (a.getFileName(), b.getFileName()) < 0; };
+    std::stable_sort (subFolders.begin(), subFolders.end(), byName);
+    std::stable_sort (files.begin(), files.end(), byName);
+
+    // Sub-folders first, depth first, so their files take the lower ids. A folder reached
+    // a second time (a link back to a parent, or two links to one folder) is skipped.
+    std::vector<std::pair<juce::String, int>> subMenus;
+
+    for (const auto& subFolder : subFolders)
+    {
+        if (!visitedFolders_.insert (folderIdentity (subFolder)).second)
+            continue;
+
+        subMenus.emplace_back (subFolder.getFileName(), buildMenuFromFolder (subFolder, false));
+    }
+
+    auto menu = std::make_unique<juce::PopupMenu>();
+
+    for (const auto& [title, index] : subMenus)
+        menu->addSubMenu (title, *menus_[(size_t)index]);
+
+    for (const auto& file : files)
+    {
+        const auto path = file.getFullPathName();
+        const bool ticked = path == currentPath_;
+
+        if (ticked)
+        {
+            found_ = true;
+            currentItemId_ = nextItemId_;
+        }
+
+        menu->addItem (nextItemId_, file.getFileName(), true, ticked);
+        itemPaths_.add (path);
+        itemNames_.add (file.getFileNameWithoutExtension());
+        ++nextItemId_;
+    }
+
+    menus_.push_back (std::move (menu));
+    return menuCount_++;
+}
+
+//==============================================================================
+void VornelOptionMenuTree::selectItem (int itemId)
+{
+    if (itemId < 1 || itemId > nextItemId_ - 1 || itemPaths_.isEmpty())
+        return;
+
+    currentItemId_ = itemId;
+    currentName_ = relativeToRoot (itemPaths_[itemId - 1]);
+    setText (itemNames_[itemId - 1], juce::dontSendNotification);
+}
+
+void VornelOptionMenuTree::selectNext()
+{
+    selectItem (currentItemId_ < nextItemId_ - 1 ? currentItemId_ + 1 : 1);
+}
+
+void VornelOptionMenuTree::selectPrevious()
+{
+    selectItem (currentItemId_ > 1 ? currentItemId_ - 1 : nextItemId_ - 1);
+}
+
+bool VornelOptionMenuTree::showCurrentName (const juce::String& relativePath)
+{
+    currentName_ = withPlatformSeparators (relativePath);
+
+    if (rescanFolder())
+    {
+        setText (itemNames_[currentItemId_ - 1], juce::dontSendNotification);
+        return true;
+    }
+
+    setText (juce::File::createFileWithoutCheckingPath (currentPath_).getFileNameWithoutExtension(),
+             juce::dontSendNotification);
+    return false;
+}
+
+void VornelOptionMenuTree::setCurrentName (const juce::String& relativePath)
+{
+    showCurrentName (relativePath);
+}
+
+//==============================================================================
+int VornelOptionMenuTree::showPopupMenu (juce::PopupMenu& rootMenu)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    return rootMenu.showMenu (
+        juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (standardItemHeight));
+#else
+    juce::ignoreUnused (rootMenu, standardItemHeight);
+    return 0;
+#endif
+}
+
+bool VornelOptionMenuTree::chooseFromMenu()
+{
+    rescanFolder();
+
+    if (menus_.empty() || menus_.back()->getNumItems() == 0)
+        return false;
+
+    // The menu is a copy: a timer running inside the modal loop may rescan.
+    auto rootMenu = *menus_.back();
+    const auto paths = itemPaths_;
+    const auto names = itemNames_;
+
+    juce::Component::SafePointer<VornelOptionMenuTree> safeThis (this);
+    const int chosenId = showPopupMenu (rootMenu);
+
+    if (safeThis == nullptr || chosenId <= 0 || chosenId > paths.size())
+        return false;
+
+    currentItemId_ = chosenId;
+    currentName_ = relativeToRoot (paths[chosenId - 1]);
+    const auto chosenName = names[chosenId - 1];
+
+    if (currentName_ != lastChosenName_)
+    {
+        // Receivers run while the old text still shows and read the choice through
+        // getCurrentName.
+        callChangeListeners();
+
+        if (safeThis == nullptr)
+            return false;
+
+        lastChosenName_ = currentName_;
+        setText (chosenName, juce::dontSendNotification);
+    }
+    else
+    {
+        // Choosing the last choice again only notifies when the shown text differs (a
+        // name marked as modified).
+        setText (chosenName, juce::sendNotificationSync);
+
+        if (safeThis == nullptr)
+            return false;
+    }
+
+    return true;
+}
+
+void VornelOptionMenuTree::mouseDown (const juce::MouseEvent&)
+{
+    chooseFromMenu();
+}
+
+//==============================================================================
+juce::String VornelOptionMenuTree::relativeToRoot (const juce::String& name) const
+{
+    const auto path = withPlatformSeparators (name);
+    const auto prefix = rootFolder_ + juce::File::getSeparatorString();
+
+    if (rootFolder_.isNotEmpty() && path.startsWith (prefix))
+        return path.substring (prefix.length());
+
+    return path;
+}
+
+bool VornelOptionMenuTree::splitRelative (const juce::String& name, juce::String& relative) const
+{
+    if (rootFolder_.isEmpty() || !juce::File::isAbsolutePath (rootFolder_))
+        return false;
+
+    const auto separator = juce::File::getSeparatorString();
+    const auto path = withPlatformSeparators (name);
+
+    if (!path.startsWith (rootFolder_ + separator) && juce::File::isAbsolutePath (path))
+        return false;
+
+    // Walk the parts so that ".." may move within the folder but never above it.
+    juce::StringArray parts;
+
+    for (const auto& part : juce::StringArray::fromTokens (relativeToRoot (path), separator, {}))
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+
+        if (part == "..")
+        {
+            if (parts.isEmpty())
+                return false;
+
+            parts.remove (parts.size() - 1);
+            continue;
+        }
+
+#if JUCE_WINDOWS
+        if (part.containsChar (':'))
+            return false; // a drive-relative path
+#endif
+        parts.add (part);
+    }
+
+    if (parts.isEmpty())
+        return false;
+
+    relative = parts.joinIntoString (separator);
+    return true;
+}
+
+juce::File VornelOptionMenuTree::resolveInsideRoot (const juce::String& name) const
+{
+    juce::String relative;
+
+    if (!splitRelative (name, relative))
+        return {};
+
+    return juce::File (rootFolder_).getChildFile (relative);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+// A label that, when clicked, scans a folder tree and offers it as a popup menu: one
+// sub-menu per folder, one item per file matching the wildcard. Choosing an item makes
+// it current and shows its name without extension.
+class VornelOptionMenuTree : public juce::Label
+{
+public:
+    explicit VornelOptionMenuTree (const juce::String& name);
+    ~VornelOptionMenuTree() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+
+    virtual void setRootFolder (const juce::String& path);
+    virtual void setCurrentName (const juce::String& relativePath);
+    virtual void selectItem (int itemId);
+    virtual void setShowSubFolders (bool show);
+    virtual void setWildcard (const juce::String& pattern);
+    virtual juce::String getCurrentName() const;
+    virtual int getCurrentIndex() const;
+    virtual juce::String getItemPath (int position) const;
+    virtual juce::String getItemName (int position) const;
+    virtual int getNextItemId() const;
+    virtual void selectNext();
+    virtual void selectPrevious();
+
+    // A stored name with either separator written with this platform's separator.
+    static juce::String withPlatformSeparators (const juce::String& path);
+
+protected:
+    // Shows the root menu and returns the chosen item id (0 or less when dismissed).
+    // Tests override this to choose without a display or a modal loop.
+    virtual int showPopupMenu (juce::PopupMenu& rootMenu);
+
+    // The click's menu choice; true when an item was chosen (the label may have been
+    // deleted by a change listener when this returns false).
+    bool chooseFromMenu();
+
+    // Makes the relative path current and shows its name; true when the scan found it.
+    bool showCurrentName (const juce::String& relativePath);
+
+    // Rescans the tree; true when the current name was found.
+    bool rescanFolder();
+
+    // The file a preset name refers to, or an empty File when the name leaves the root
+    // folder. Names come from host projects and preset files, so ".." and absolute paths
+    // elsewhere are refused; links the user placed inside the folder are followed.
+    juce::File resolveInsideRoot (const juce::String& name) const;
+
+    // The name relative to the root folder (an absolute name inside it loses the prefix).
+    juce::String relativeToRoot (const juce::String& name) const;
+
+    const juce::String& getRootFolder() const noexcept { return rootFolder_; }
+
+private:
+    int buildMenuFromFolder (const juce::File& folder, bool isRoot);
+    bool splitRelative (const juce::String& name, juce::String& relative) const;
+
+    std::vector<std::unique_ptr<juce::PopupMenu>> menus_;
+    int menuCount_ = 0;
+    int nextItemId_ = 1;
+    juce::StringArray itemPaths_;
+    juce::StringArray itemNames_;
+    juce::String rootFolder_;
+    juce::String lastChosenName_;
+    juce::String currentName_;
+    int currentItemId_ = 0;
+    juce::String wildcard_{"*"};
+    bool showSubFolders_ = true;
+
+    // Scan state: whether the current item was found, its full path, and the real
+    // folders already listed (a link back to a parent must not loop).
+    bool found_ = false;
+    juce::String currentPath_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> visitedFolders_;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelOptionMenuTree)
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "editor/presets/VornelOptionMenuTree.h"
+
+#include <memory>
+
+class TarquelVR5812AudioProcessor;
+
+// The editor's preset selector: marks the shown name with "*" when the current program
+// no longer matches its preset file, and loads and saves preset files.
+class VornelPresetMenu : public VornelOptionMenuTree
+{
+public:
+    explicit VornelPresetMenu (const juce::String& name);
+    ~VornelPresetMenu() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+
+    void setCurrentName (const juce::String& relativePath) override;
+    void selectItem (int itemId) override;
+
+    virtual void markModified();
+    virtual void checkModified (TarquelVR5812AudioProcessor* processor);
+    // The processor's load result, or 0 when there is no processor, no file inside the
+    // preset folder, or no readable document.
+    virtual int loadPreset (TarquelVR5812AudioProcessor* processor, const juce::String& name);
+    // True when the preset file was written. The name becomes current either way.
+    virtual bool savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name);
+    virtual void setModified (bool modified);
+    bool isModified() const noexcept { return modified_; }
+
+private:
+    bool modified_ = false;
+    std::unique_ptr<juce::XmlElement> loadedPresetXml_;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelPresetMenu)
+};
