@@ -1,0 +1,176 @@
+#include "editor/dialogs/VornelFileBrowser.h"
+
+#include "editor/dialogs/PanelImages.h"
+#include "editor/dialogs/PanelModality.h"
+#include "editor/widgets/ArtworkImage.h"
+
+#include <TarquelArtwork.h>
+
+namespace
+{
+int browserFlagsForMode (int mode)
+{
+    using Flags = juce::FileBrowserComponent::FileChooserFlags;
+
+    if (mode == VornelFileBrowser::saveMode)
+        return Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting;
+
+    return Flags::openMode | Flags::canSelectFiles;
+}
+
+juce::Image titleImageForIndex (int index)
+{
+    if (index == 1)
+        return loadArtwork (Artwork::browser_title_save_as_png, Artwork::browser_title_save_as_pngSize);
+
+    return {};
+}
+} // namespace
+
+VornelFileBrowser::VornelFileBrowser (const juce::String& name, const juce::String&,
+                                      const juce::File& rootFolder, const juce::String& wildcard, int mode,
+                                      int titleIndex, int okImageIndex)
+    : juce::Component (name)
+    , wildcard_ (wildcard.containsOnly (" \t\r\n") ? juce::String ("*") : wildcard)
+    , rootFolder_ (rootFolder)
+    , mode_ (mode)
+    , titleIndex_ (titleIndex)
+    , okImageIndex_ (okImageIndex)
+{
+    buildBrowser (browserFlagsForMode (mode_));
+}
+
+VornelFileBrowser::~VornelFileBrowser()
+{
+    stopTimer();
+    newFolderComponent_.reset();
+
+    // The browser component lists folders on its own thread through the filter, so it goes
+    // before the filter does.
+    if (browserComponent_ != nullptr)
+        browserComponent_->removeListener (this);
+
+    browserComponent_.reset();
+    fileFilter_.reset();
+}
+
+void VornelFileBrowser::buildBrowser (int browserFlags)
+{
+    using Flags = juce::FileBrowserComponent::FileChooserFlags;
+
+    fileFilter_ = std::make_unique<juce::WildcardFileFilter> (
+        (browserFlags & Flags::canSelectFiles) != 0 ? wildcard_ : juce::String(),
+        (browserFlags & Flags::canSelectDirectories) != 0 ? juce::String ("*") : juce::String(),
+        juce::String());
+
+    backgroundImage_ = loadArtwork (Artwork::browser_background_png, Artwork::browser_background_pngSize);
+    setSize (backgroundImage_.getWidth(), backgroundImage_.getHeight());
+
+    titleImage_ = titleImageForIndex (titleIndex_);
+
+    titleText_ = std::make_unique<juce::Label> ("titleText_", juce::String());
+    titleText_->setJustificationType (juce::Justification::centred);
+    titleText_->setColour (juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible (*titleText_);
+
+    browserComponent_ =
+        std::make_unique<juce::FileBrowserComponent> (browserFlags, rootFolder_, fileFilter_.get(), nullptr);
+    addAndMakeVisible (*browserComponent_);
+    browserComponent_->setBounds (12, 80, 300, 275);
+    browserComponent_->setColour (juce::Label::textColourId, juce::Colours::white);
+    browserComponent_->addListener (this);
+
+    okButton_ = std::make_unique<Vornel2StateKickButton> ("OK");
+    okButton_->setImage (pickButtonImage (okImageIndex_));
+    addAndMakeVisible (*okButton_);
+    okButton_->setBounds (179, 357, 132, 51);
+    okButton_->onClick = [this] { okPressed(); };
+
+    cancelButton_ = std::make_unique<Vornel2StateKickButton> ("CANCEL");
+    cancelButton_->setImage (pickButtonImage (cancelImageIndex_));
+    addAndMakeVisible (*cancelButton_);
+    cancelButton_->setBounds (179, 407, 132, 51);
+    cancelButton_->onClick = [this] { cancelPressed(); };
+
+    if (mode_ == saveMode)
+    {
+        newFolderButton_ = std::make_unique<Vornel2StateKickButton> ("New Folder");
+        newFolderButton_->setImage (pickButtonImage (newFolderImageIndex_));
+        addAndMakeVisible (*newFolderButton_);
+        newFolderButton_->setBounds (16, 357, 132, 51);
+        newFolderButton_->onClick = [this] { newFolderPressed(); };
+
+        newFolderComponent_ = std::make_unique<VornelNewFolderComponent> (
+            "newFolderComponent_", browserComponent_.get(), "Please enter the name of the new folder:");
+        addChildComponent (*newFolderComponent_);
+        newFolderComponent_->setOwnerIsModal (true);
+    }
+}
+
+void VornelFileBrowser::paint (juce::Graphics& g)
+{
+    g.drawImageAt (backgroundImage_, 0, 0);
+    g.drawImageAt (titleImage_, 0, 0);
+    g.setColour (juce::Colour (0xff808080));
+    g.drawRect (getLocalBounds().toFloat(), 1.0f);
+}
+
+void VornelFileBrowser::show()
+{
+    PanelModality::releaseOwner (*this, ownerIsModal_);
+    PanelModality::enter (*this);
+
+    titleText_->setBounds (0, 0, 300, 37);
+
+    // New files and folders become visible; the folder the user last chose is kept, the name
+    // is not.
+    browserComponent_->refresh();
+    browserComponent_->setFileName (juce::String());
+
+    if (newFolderComponent_ != nullptr)
+        newFolderComponent_->setBounds (0, 0, 325, 500);
+
+    setVisible (true);
+
+    // The file-name box, so the user can type a name at once.
+    if (auto* fileNameBox = browserComponent_->getChildComponent (2))
+        fileNameBox->grabKeyboardFocus();
+
+    timerCallback();
+    startTimer (200);
+}
+
+void VornelFileBrowser::hide()
+{
+    PanelModality::leave (*this);
+    PanelModality::restoreOwner (*this, ownerIsModal_);
+    setVisible (false);
+    stopTimer();
+}
+
+void VornelFileBrowser::okPressed()
+{
+    hide();
+}
+
+void VornelFileBrowser::cancelPressed()
+{
+    hide();
+}
+
+void VornelFileBrowser::newFolderPressed()
+{
+    if (newFolderComponent_ != nullptr && browserComponent_->getRoot().isDirectory())
+        newFolderComponent_->show();
+}
+
+void VornelFileBrowser::setOwnerIsModal (bool ownerIsModal)
+{
+    ownerIsModal_ = ownerIsModal;
+}
+
+void VornelFileBrowser::fileDoubleClicked (const juce::File&)
+{
+    // Through the button, so a double-click saves only while OK is enabled.
+    okButton_->triggerClick();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editor/dialogs/VornelNewFolderComponent.h"
+#include "editor/widgets/Vornel2StateKickButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A modal in-window panel around the framework's file browser, with OK and CANCEL and, in save
+// mode, a New Folder button that opens its own name prompt.
+class VornelFileBrowser : public juce::Component,
+                          public juce::TextEditor::Listener,
+                          public juce::FileBrowserListener,
+                          public juce::Timer
+{
+public:
+    static constexpr int saveMode = 5;
+
+    // The button text is accepted for the callers' sake; the OK strip labels the button.
+    VornelFileBrowser (const juce::String& name, const juce::String& buttonText, const juce::File& rootFolder,
+                       const juce::String& wildcard, int mode, int titleIndex, int okImageIndex);
+    ~VornelFileBrowser() override;
+
+    void paint (juce::Graphics& g) override;
+
+    virtual void show();
+    virtual void hide();
+    virtual void buildBrowser (int browserFlags);
+    virtual void okPressed();
+    virtual void cancelPressed();
+    virtual void newFolderPressed();
+    virtual void setOwnerIsModal (bool ownerIsModal);
+
+    void selectionChanged() override {}
+    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+    void fileDoubleClicked (const juce::File& file) override;
+    void browserRootChanged (const juce::File&) override {}
+
+    // The buttons are enabled by subclasses that know what may be chosen.
+    void timerCallback() override {}
+
+    juce::FileBrowserComponent* getBrowserComponent() const noexcept { return browserComponent_.get(); }
+
+protected:
+    juce::String wildcard_;
+    juce::File rootFolder_;
+    int mode_ = saveMode;
+    int titleIndex_ = 1;
+    int okImageIndex_ = 1;
+    int cancelImageIndex_ = 3;
+    int newFolderImageIndex_ = 8;
+    bool ownerIsModal_ = false;
+    juce::Image backgroundImage_;
+    juce::Image titleImage_;
+    std::unique_ptr<juce::Label> titleText_;
+    std::unique_ptr<Vornel2StateKickButton> okButton_;
+    std::unique_ptr<Vornel2StateKickButton> cancelButton_;
+    std::unique_ptr<Vornel2StateKickButton> newFolderButton_;
+    std::unique_ptr<juce::FileBrowserComponent> browserComponent_;
+    std::unique_ptr<juce::WildcardFileFilter> fileFilter_;
+    std::unique_ptr<VornelNewFolderComponent> newFolderComponent_;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelFileBrowser)
+};

@@ -1,0 +1,61 @@
+#include "editor/dialogs/VornelOverwriteComponent.h"
+
+#include "editor/PluginFolders.h"
+#include "editor/presets/VornelPresetMenu.h"
+#include "processor/TarquelVR5812AudioProcessor.h"
+
+juce::String presetSaveErrorMessage (const juce::File& file)
+{
+    const auto folder = PluginFolders::userPresetFolder();
+    const auto shownPath =
+        file.isAChildOf (folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
+    return "Couldn't save the preset!\n\n\"" + shownPath + "\"";
+}
+
+VornelOverwriteComponent::VornelOverwriteComponent (const juce::String& name,
+                                                    TarquelVR5812AudioProcessor* processor,
+                                                    VornelPresetMenu* presetMenu)
+    : VornelAlertComponent (name)
+    , processor_ (processor)
+    , presetMenu_ (presetMenu)
+{
+    saveErrorAlert_ = std::make_unique<VornelAlertComponent> ("saveErrorAlert_");
+    saveErrorAlert_->setBounds (0, 0, 325, 500);
+    saveErrorAlert_->setOwnerIsModal (true);
+    addChildComponent (*saveErrorAlert_);
+}
+
+VornelOverwriteComponent::~VornelOverwriteComponent() = default;
+
+void VornelOverwriteComponent::setPresetFile (const juce::File& file)
+{
+    presetFile_ = file;
+}
+
+bool VornelOverwriteComponent::savePresetFile()
+{
+    if (processor_ == nullptr || presetMenu_ == nullptr)
+        return true;
+
+    if (!presetMenu_->savePreset (processor_, presetFile_.getFullPathName()))
+    {
+        saveErrorAlert_->setMessage (presetSaveErrorMessage (presetFile_));
+        saveErrorAlert_->show (1, 4);
+        return false;
+    }
+
+    processor_->setCurrentPresetName (presetMenu_->getCurrentName());
+    processor_->updateHostDisplay();
+    return true;
+}
+
+void VornelOverwriteComponent::okPressed()
+{
+    if (savePresetFile())
+        hide();
+}
+
+void VornelOverwriteComponent::cancelPressed()
+{
+    hide();
+}

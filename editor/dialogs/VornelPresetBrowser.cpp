@@ -1,0 +1,121 @@
+#include "editor/dialogs/VornelPresetBrowser.h"
+
+#include "editor/PluginFolders.h"
+#include "editor/presets/VornelPresetMenu.h"
+#include "processor/TarquelVR5812AudioProcessor.h"
+
+namespace
+{
+const juce::String presetExtension (".tvrp");
+
+void setButtonLit (juce::Button& button, bool lit)
+{
+    button.setAlpha (lit ? 1.0f : 0.5f);
+    button.setEnabled (lit);
+}
+} // namespace
+
+VornelPresetBrowser::VornelPresetBrowser (const juce::String& name, const juce::String& buttonText,
+                                          const juce::File& rootFolder, const juce::String& wildcard,
+                                          TarquelVR5812AudioProcessor* processor,
+                                          VornelPresetMenu* presetMenu)
+    : VornelFileBrowser (name, buttonText, rootFolder, wildcard, saveMode, 1, 5)
+    , presetMenu_ (presetMenu)
+    , processor_ (processor)
+{
+    overwriteComponent_ =
+        std::make_unique<VornelOverwriteComponent2> ("overwriteComponent_", processor, presetMenu);
+    addChildComponent (*overwriteComponent_);
+    overwriteComponent_->setOwnerIsModal (true);
+
+    saveErrorAlert_ = std::make_unique<VornelAlertComponent> ("saveErrorAlert_");
+    saveErrorAlert_->setBounds (0, 0, 325, 500);
+    saveErrorAlert_->setOwnerIsModal (true);
+    addChildComponent (*saveErrorAlert_);
+}
+
+VornelPresetBrowser::~VornelPresetBrowser()
+{
+    stopTimer();
+}
+
+juce::String VornelPresetBrowser::pathInsidePresetFolder() const
+{
+    const auto path = browserComponent_->getSelectedFile (0).getFullPathName();
+    // Built afresh: the documents folder may move while the editor is open.
+    const auto folder = PluginFolders::userPresetFolder().getFullPathName();
+
+    return path.indexOfWholeWord (folder) < 0 ? juce::String() : path;
+}
+
+void VornelPresetBrowser::timerCallback()
+{
+    if (mode_ != saveMode)
+        return;
+
+    if (pathInsidePresetFolder().isEmpty())
+    {
+        setButtonLit (*okButton_, false);
+        setButtonLit (*newFolderButton_, false);
+        return;
+    }
+
+    // In save mode a name is valid unless it names an existing folder.
+    setButtonLit (*okButton_, browserComponent_->currentFileIsValid());
+    setButtonLit (*newFolderButton_, true);
+}
+
+void VornelPresetBrowser::okPressed()
+{
+    if (mode_ == saveMode)
+        savePresetAs();
+
+    if (processor_ != nullptr)
+        processor_->updateHostDisplay();
+}
+
+void VornelPresetBrowser::cancelPressed()
+{
+    hide();
+}
+
+void VornelPresetBrowser::savePresetAs()
+{
+    if (presetMenu_ == nullptr || processor_ == nullptr)
+        return;
+
+    auto path = pathInsidePresetFolder();
+    const auto folder = PluginFolders::userPresetFolder().getFullPathName();
+
+    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName())
+        return;
+
+    // Case-sensitive: "Lead.TVRP" becomes "Lead.TVRP.tvrp".
+    if (!path.endsWith (presetExtension))
+        path += presetExtension;
+
+    const juce::File file (path);
+
+    if (!file.existsAsFile())
+    {
+        if (!presetMenu_->savePreset (processor_, path))
+        {
+            // Nothing was written: the browser stays as it was so another name or folder can be
+            // tried.
+            saveErrorAlert_->setMessage (presetSaveErrorMessage (file));
+            saveErrorAlert_->show (1, 4);
+            return;
+        }
+
+        processor_->setCurrentPresetName (presetMenu_->getCurrentName());
+        browserComponent_->refresh();
+        hide();
+        return;
+    }
+
+    overwriteComponent_->setBounds (0, 0, 325, 500);
+    overwriteComponent_->setPresetFile (file);
+    overwriteComponent_->setMessage ("Are you sure you want to overwrite this preset?\n\n\"" +
+                                     path.getLastCharacters (path.length() - folder.length() - 1) + "\"");
+    overwriteComponent_->show (2, 1);
+}
