@@ -1,1 +1,541 @@
-// (being written)
+#include "editor/presets/VornelPresetMenu.h"
+#include "processor/TarquelVR5812AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+// A preset menu whose popup returns a scripted choice instead of opening a window.
+struct ScriptedPresetMenu : public VornelPresetMenu
+{
+    ScriptedPresetMenu()
+        : VornelPresetMenu ("presetMenu")
+    {
+    }
+
+    int showPopupMenu (juce::PopupMenu& rootMenu) override
+    {
+        ++popupsShown;
+        shownMenu = rootMenu;
+        return choice;
+    }
+
+    // Clicks with the given choice (0 dismisses).
+    void click (int chosenId)
+    {
+        choice = chosenId;
+        mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, {}, {}, {},
+                                     {}, {}, this, this, {}, {}, {}, 1, false));
+    }
+
+    int choice = 0;
+    int popupsShown = 0;
+    juce::PopupMenu shownMenu;
+};
+
+// The menu as text: "Folder[...]" for a sub-menu, "name#id" for an item, "+" when ticked.
+juce::String describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.subMenu != nullptr)
+            parts.add (item.text + "[" + describe (*item.subMenu) + "]");
+        else
+            parts.add (item.text + "#" + juce::String (item.itemID) + (item.isTicked ? "+" : ""));
+    }
+
+    return parts.joinIntoString (" ");
+}
+
+juce::String sep (const char* path)
+{
+    return VornelOptionMenuTree::withPlatformSeparators (path);
+}
+
+struct PresetMenuTest : public ::testing::Test
+{
+    void SetUp() override
+    {
+        base = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("PresetMenuTest", {}, false);
+        root = base.getChildFile ("Presets");
+        outside = base.getChildFile ("Outside");
+        ASSERT_TRUE (root.createDirectory().wasOk());
+        ASSERT_TRUE (outside.createDirectory().wasOk());
+        menu.setRootFolder (root.getFullPathName());
+        menu.setWildcard ("*.tvrp");
+    }
+
+    void TearDown() override { base.deleteRecursively (false); }
+
+    void makeFiles (std::initializer_list<const char*> paths)
+    {
+        for (auto* path : paths)
+        {
+            const auto file = root.getChildFile (path);
+
+            if (juce::String (path).endsWithChar ('/'))
+                ASSERT_TRUE (file.createDirectory().wasOk());
+            else
+                ASSERT_TRUE (file.create().wasOk());
+        }
+    }
+
+    void link (const char* linkPath, const juce::File& target)
+    {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(),
+                              root.getChildFile (linkPath).getFullPathName().toRawUTF8()),
+                   0);
+    }
+
+    juce::String scannedMenu()
+    {
+        menu.click (0);
+        return describe (menu.shownMenu);
+    }
+
+    void setParameter (int index, float value)
+    {
+        processor.getParameterObject (index)->setValueNotifyingHost (value);
+    }
+    float parameter (int index) { return processor.getParameterObject (index)->getValue(); }
+
+    // A valid preset file for the current program, with tone at the given value; the
+    // processor's tone is set back afterwards.
+    void writePreset (const juce::File& file, float tone)
+    {
+        const auto before = parameter (TarquelVR5812AudioProcessor::toneIndex);
+        setParameter (TarquelVR5812AudioProcessor::toneIndex, tone);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (processor.createPatch (true)->toString()));
+        setParameter (TarquelVR5812AudioProcessor::toneIndex, before);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    TarquelVR5812AudioProcessor processor;
+    juce::File base, root, outside;
+    ScriptedPresetMenu menu;
+};
+} // namespace
+
+TEST_F (PresetMenuTest, ScanListsSubFoldersFirstInNaturalOrderAndNumbersDepthFirst)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> entries;
+        const char* menu;
+        const char* names; // item names by id
+    };
+    const Case cases[] = {
+        {{"Preset 2.tvrp", "preset 10.tvrp"}, "Preset 2.tvrp#1 preset 10.tvrp#2", "Preset 2|preset 10"},
+        {{"A/A1/p.tvrp", "A/q.tvrp", "B/r.tvrp", "s.tvrp"},
+         "A[A1[p.tvrp#1] q.tvrp#2] B[r.tvrp#3] s.tvrp#4",
+         "p|q|r|s"},
+        {{"y.tvrp", "x.tvrp", "Clean/b.tvrp", "Clean/a.tvrp"},
+         "Clean[a.tvrp#1 b.tvrp#2] x.tvrp#3 y.tvrp#4",
+         "a|b|x|y"},
+        // An empty folder keeps its sub-menu; a folder named like a preset is never an item.
+        {{"Empty/", "Folder.tvrp/inner.tvrp", "z.tvrp"},
+         "Empty[] Folder.tvrp[inner.tvrp#1] z.tvrp#2",
+         "inner|z"},
+        // Hidden entries are listed; other extensions are not.
+        {{".hidden/h.tvrp", ".h.tvrp", "notes.txt", "b.TVRP2", "a.tvrp"},
+         ".hidden[h.tvrp#1] .h.tvrp#2 a.tvrp#3",
+         "h|.h|a"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.menu);
+        ASSERT_TRUE (root.deleteRecursively() && root.createDirectory().wasOk());
+        makeFiles (c.entries);
+
+        EXPECT_EQ (scannedMenu(), c.menu);
+
+        juce::StringArray names;
+        for (int position = 0; position < menu.getNextItemId() - 1; ++position)
+        {
+            names.add (menu.getItemName (position));
+            EXPECT_TRUE (juce::File (menu.getItemPath (position)).existsAsFile());
+        }
+        EXPECT_EQ (names.joinIntoString ("|"), c.names);
+        EXPECT_EQ (menu.getItemPath (menu.getNextItemId() - 1), "");
+        EXPECT_EQ (menu.getItemName (-1), "");
+    }
+
+    menu.setShowSubFolders (false);
+    EXPECT_EQ (scannedMenu(), ".h.tvrp#1 a.tvrp#2");
+}
+
+TEST_F (PresetMenuTest, StepsThroughSubFoldersInScanOrderAndWrapsAround)
+{
+    makeFiles ({"Clean/a.tvrp", "Clean/b.tvrp", "x.tvrp", "y.tvrp"});
+
+    struct Case
+    {
+        const char* start; // nullptr: no current item
+        bool forward;
+        const char* expectedName;
+        int expectedId;
+    };
+    const Case cases[] = {
+        {"y.tvrp", true, "Clean/a.tvrp", 1},       {"Clean/a.tvrp", false, "y.tvrp", 4},
+        {"Clean/a.tvrp", true, "Clean/b.tvrp", 2}, {"Clean/b.tvrp", true, "x.tvrp", 3},
+        {nullptr, true, "Clean/a.tvrp", 1},        {nullptr, false, "y.tvrp", 4},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.start != nullptr ? c.start : "(none)") +
+                      (c.forward ? " next" : " previous"));
+        ScriptedPresetMenu fresh;
+        fresh.setRootFolder (root.getFullPathName());
+        fresh.setWildcard ("*.tvrp");
+        fresh.setCurrentName (c.start != nullptr ? c.start : "");
+        fresh.markModified();
+
+        c.forward ? fresh.selectNext() : fresh.selectPrevious();
+
+        EXPECT_EQ (fresh.getCurrentName(), sep (c.expectedName));
+        EXPECT_EQ (fresh.getCurrentIndex(), c.expectedId);
+        EXPECT_EQ (
+            fresh.getText(),
+            juce::File::createFileWithoutCheckingPath (sep (c.expectedName)).getFileNameWithoutExtension());
+        EXPECT_FALSE (fresh.isModified());
+    }
+
+    // After a name that is not found, stepping continues from the item current before.
+    menu.setCurrentName ("x.tvrp");
+    menu.setCurrentName ("Gone.tvrp");
+    EXPECT_EQ (menu.getText(), "Gone*");
+    menu.selectNext();
+    EXPECT_EQ (menu.getCurrentName(), "y.tvrp");
+    EXPECT_EQ (menu.getText(), "y");
+
+    // Out-of-range ids change nothing.
+    menu.selectItem (0);
+    menu.selectItem (5);
+    EXPECT_EQ (menu.getCurrentIndex(), 4);
+}
+
+TEST_F (PresetMenuTest, NamesWithEitherSeparatorTickTheSameItemAndShowWithoutExtension)
+{
+    makeFiles ({"Clean/a.tvrp", "Crunch.tvrp"});
+
+    for (const auto* name : {"Clean/a.tvrp", "Clean\\a.tvrp"})
+    {
+        SCOPED_TRACE (name);
+        menu.setCurrentName (name);
+        EXPECT_EQ (menu.getCurrentName(), sep ("Clean/a.tvrp"));
+        EXPECT_EQ (menu.getCurrentIndex(), 1);
+        EXPECT_EQ (menu.getText(), "a");
+        EXPECT_FALSE (menu.isModified());
+        EXPECT_EQ (scannedMenu(), "Clean[a.tvrp#1+] Crunch.tvrp#2");
+    }
+
+    menu.setCurrentName ("Crunch.tvrp");
+    EXPECT_EQ (menu.getText(), "Crunch");
+    EXPECT_EQ (scannedMenu(), "Clean[a.tvrp#1] Crunch.tvrp#2+");
+}
+
+TEST_F (PresetMenuTest, UnknownNameIsMarkedOnceAndAFoundNameClearsTheMarker)
+{
+    makeFiles ({"a.tvrp"});
+
+    menu.setCurrentName ("Sub/Missing.tvrp");
+    EXPECT_EQ (menu.getText(), "Missing*");
+    EXPECT_TRUE (menu.isModified());
+
+    menu.markModified();
+    EXPECT_EQ (menu.getText(), "Missing*");
+
+    menu.setCurrentName ("a.tvrp");
+    EXPECT_EQ (menu.getText(), "a");
+    EXPECT_FALSE (menu.isModified());
+
+    menu.markModified();
+    menu.markModified();
+    EXPECT_EQ (menu.getText(), "a*");
+}
+
+TEST_F (PresetMenuTest, MenuChoiceNotifiesOnlyForANewChoiceOrAChangedText)
+{
+    makeFiles ({"a.tvrp", "b.tvrp"});
+
+    struct Notification
+    {
+        juce::String textShown, currentName;
+    };
+    std::vector<Notification> notifications;
+    int listenerCalls = 0;
+
+    struct CountingListener : juce::Label::Listener
+    {
+        explicit CountingListener (int& c)
+            : count (c)
+        {
+        }
+        void labelTextChanged (juce::Label*) override { ++count; }
+        int& count;
+    } listener (listenerCalls);
+
+    menu.addListener (&listener);
+    menu.onTextChange = [&] { notifications.push_back ({menu.getText(), menu.getCurrentName()}); };
+
+    struct Step
+    {
+        const char* action; // "choose", "mark", "next"
+        int id;
+        int expectedNotifications;
+        const char* textAtNotification;
+        const char* textAfter;
+    };
+    const Step steps[] = {
+        {"choose", 1, 1, "", "a"},      // first choice: notified before the text changes
+        {"choose", 1, 0, nullptr, "a"}, // the same item, unmarked: nothing
+        {"mark", 0, 0, nullptr, "a*"},
+        {"choose", 1, 1, "a", "a"}, // the same item while marked: the text changes
+        {"next", 0, 0, nullptr, "b"},
+        {"choose", 1, 1, "a", "a"},     // the same item after stepping away
+        {"choose", 2, 1, "a", "b"},     // another item: notified while the old text shows
+        {"choose", 0, 0, nullptr, "b"}, // dismissed
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.action) + " " + juce::String (step.id));
+        notifications.clear();
+        listenerCalls = 0;
+        const juce::String action (step.action);
+
+        if (action == "choose")
+            menu.click (step.id);
+        else if (action == "mark")
+            menu.markModified();
+        else
+            menu.selectNext();
+
+        ASSERT_EQ ((int)notifications.size(), step.expectedNotifications);
+        EXPECT_EQ (listenerCalls, step.expectedNotifications);
+
+        if (step.textAtNotification != nullptr)
+        {
+            EXPECT_EQ (notifications[0].textShown, step.textAtNotification);
+            EXPECT_EQ (notifications[0].currentName, juce::String (step.id == 1 ? "a.tvrp" : "b.tvrp"));
+        }
+
+        EXPECT_EQ (menu.getText(), step.textAfter);
+
+        if (action == "choose" && step.id > 0)
+        {
+            EXPECT_FALSE (menu.isModified());
+        }
+    }
+
+    menu.removeListener (&listener);
+}
+
+TEST_F (PresetMenuTest, MenuChoiceSurvivesAReceiverThatDeletesTheMenu)
+{
+    makeFiles ({"a.tvrp"});
+    auto owned = std::make_unique<ScriptedPresetMenu>();
+    owned->setRootFolder (root.getFullPathName());
+    owned->onTextChange = [&] { owned.reset(); };
+
+    owned->click (1);
+    EXPECT_EQ (owned, nullptr);
+}
+
+TEST_F (PresetMenuTest, EmptyOrMissingRootShowsNothingAndChangesNothing)
+{
+    for (const auto& folder : {root, base.getChildFile ("Missing")})
+    {
+        SCOPED_TRACE (folder.getFullPathName());
+        menu.setRootFolder (folder.getFullPathName());
+        menu.popupsShown = 0;
+        const auto nameBefore = menu.getCurrentName();
+        menu.click (1);
+        EXPECT_EQ (menu.popupsShown, 0);
+        EXPECT_EQ (menu.getCurrentName(), nameBefore);
+
+        menu.selectNext();
+        menu.selectPrevious();
+        EXPECT_EQ (menu.getCurrentIndex(), 0);
+
+        menu.setCurrentName ("Lead.tvrp");
+        EXPECT_EQ (menu.getText(), "Lead*");
+    }
+}
+
+TEST_F (PresetMenuTest, SaveWritesThePresetTextAndMakesItCurrent)
+{
+    setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.25f);
+
+    // A new sub-folder is created and listed by the next scan; an absolute name inside
+    // the folder is stored relative to it.
+    EXPECT_TRUE (menu.savePreset (&processor, "New/Deep/Mine.tvrp"));
+    EXPECT_TRUE (menu.savePreset (&processor, root.getChildFile ("Top.tvrp").getFullPathName()));
+    const auto saved = root.getChildFile ("New/Deep/Mine.tvrp");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (menu.getCurrentName(), "Top.tvrp");
+    EXPECT_EQ (scannedMenu(), "New[Deep[Mine.tvrp#1]] Top.tvrp#2+");
+
+    EXPECT_TRUE (menu.savePreset (&processor, "New/Deep/Mine.tvrp"));
+    EXPECT_EQ (menu.getCurrentName(), sep ("New/Deep/Mine.tvrp"));
+    EXPECT_EQ (menu.getText(), "Mine");
+    EXPECT_FALSE (menu.isModified());
+
+    // The preset text form: declaration, blank line, CRLF line ends only.
+    const auto text = saved.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vornelPatch version=\"1.0\">\r\n"))
+        << text;
+    EXPECT_TRUE (text.endsWith ("</vornelPatch>\r\n"));
+    EXPECT_EQ (text.length() - text.removeCharacters ("\r").length(),
+               text.length() - text.removeCharacters ("\n").length());
+    EXPECT_EQ (base.findChildFiles (juce::File::findFiles, true, "*.tmp").size(), 0);
+
+    // Loading it back restores the saved value.
+    setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.75f);
+    EXPECT_EQ (menu.loadPreset (&processor, sep ("New/Deep/Mine.tvrp")), 1);
+    EXPECT_FLOAT_EQ (parameter (TarquelVR5812AudioProcessor::toneIndex), 0.25f);
+    EXPECT_EQ (menu.loadPreset (&processor, "New\\Deep\\Mine.tvrp"), 1);
+    EXPECT_EQ (menu.loadPreset (nullptr, "New/Deep/Mine.tvrp"), 0);
+    EXPECT_EQ (menu.loadPreset (&processor, "New/Deep/Missing.tvrp"), 0);
+    EXPECT_EQ (menu.loadPreset (&processor, "New"), 0);
+    EXPECT_EQ (menu.getText(), "Mine"); // loading leaves the label alone
+}
+
+TEST_F (PresetMenuTest, FailedSaveReportsFalseAndStillMakesTheNameCurrentAsModified)
+{
+    makeFiles ({"Blocker.tvrp"});
+
+    // The folder the preset should go into is a file.
+    EXPECT_FALSE (menu.savePreset (&processor, "Blocker.tvrp/Mine.tvrp"));
+    EXPECT_EQ (menu.getCurrentName(), sep ("Blocker.tvrp/Mine.tvrp"));
+    EXPECT_EQ (menu.getText(), "Mine*");
+    EXPECT_TRUE (menu.isModified());
+    EXPECT_EQ (root.getChildFile ("Blocker.tvrp").getSize(), 0);
+
+    EXPECT_FALSE (menu.savePreset (nullptr, "Other.tvrp"));
+    EXPECT_FALSE (root.getChildFile ("Other.tvrp").exists());
+    EXPECT_EQ (menu.getCurrentName(), sep ("Blocker.tvrp/Mine.tvrp"));
+}
+
+TEST_F (PresetMenuTest, CheckModifiedMarksOnlyARealDifferenceAndNeverClears)
+{
+    writePreset (root.getChildFile ("Lead.tvrp"), parameter (TarquelVR5812AudioProcessor::toneIndex));
+    root.getChildFile ("Broken.tvrp").replaceWithText ("<vornelPatch><Properties");
+    menu.setCurrentName ("Lead.tvrp");
+
+    menu.checkModified (&processor);
+    EXPECT_FALSE (menu.isModified());
+
+    setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.9f);
+    menu.checkModified (nullptr);
+    EXPECT_FALSE (menu.isModified());
+    menu.checkModified (&processor);
+    EXPECT_TRUE (menu.isModified());
+    EXPECT_EQ (menu.getText(), "Lead*");
+
+    setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.5f);
+    menu.checkModified (&processor);
+    EXPECT_EQ (menu.getText(), "Lead*");
+
+    // An unreadable or missing file shows no difference.
+    for (const auto* name : {"Broken.tvrp", "Missing.tvrp"})
+    {
+        SCOPED_TRACE (name);
+        menu.setCurrentName ("Lead.tvrp");
+        menu.setCurrentName (name);
+        menu.setModified (false);
+        menu.checkModified (&processor);
+        EXPECT_FALSE (menu.isModified());
+    }
+}
+
+TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
+{
+    const auto outsidePreset = outside.getChildFile ("Evil.tvrp");
+    const auto besidePreset = base.getChildFile ("Evil.tvrp");
+    writePreset (outsidePreset, 0.9f);
+    writePreset (besidePreset, 0.9f);
+    writePreset (root.getChildFile ("Clean/Inside.tvrp"), 0.9f);
+    const auto outsideText = outsidePreset.loadFileAsString();
+    const auto rootPath = root.getFullPathName();
+
+    const juce::String escapes[] = {
+        outsidePreset.getFullPathName(),
+        "../Evil.tvrp",
+        "..\\Evil.tvrp",
+        "../Outside/Evil.tvrp",
+        "Clean/../../Evil.tvrp",
+        "Clean\\..\\..\\Outside\\Evil.tvrp",
+        "Clean/..\\../Outside/Evil.tvrp",
+        rootPath + "/../Outside/Evil.tvrp",
+        rootPath + "\\..\\Evil.tvrp",
+        "~/Evil.tvrp",
+        "",
+        ".",
+    };
+
+    const auto tone = parameter (TarquelVR5812AudioProcessor::toneIndex);
+
+    for (const auto& name : escapes)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (menu.loadPreset (&processor, name), 0);
+        EXPECT_FLOAT_EQ (parameter (TarquelVR5812AudioProcessor::toneIndex), tone);
+
+        menu.setCurrentName (name);
+        menu.setModified (false);
+        menu.checkModified (&processor);
+        EXPECT_FALSE (menu.isModified());
+
+        EXPECT_FALSE (menu.savePreset (&processor, name));
+        EXPECT_EQ (outsidePreset.loadFileAsString(), outsideText);
+    }
+
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (base.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // Climbing that stays inside the folder is fine.
+    for (const auto* name : {"Clean/../Clean/Inside.tvrp", "./Clean//Inside.tvrp"})
+    {
+        SCOPED_TRACE (name);
+        setParameter (TarquelVR5812AudioProcessor::toneIndex, tone);
+        EXPECT_EQ (menu.loadPreset (&processor, name), 1);
+        EXPECT_FLOAT_EQ (parameter (TarquelVR5812AudioProcessor::toneIndex), 0.9f);
+    }
+
+    EXPECT_TRUE (menu.savePreset (&processor, "Clean/../Clean/Again.tvrp"));
+    EXPECT_EQ (menu.getCurrentName(), sep ("Clean/Again.tvrp"));
+    EXPECT_FALSE (menu.isModified());
+}
+
+TEST_F (PresetMenuTest, LinkedFoldersWorkAndLinkLoopsAreListedOnce)
+{
+    const auto linked = outside.getChildFile ("Shared");
+    writePreset (linked.getChildFile ("L.tvrp"), 0.9f);
+    makeFiles ({"Clean/a.tvrp", "z.tvrp"});
+    link ("Mine", linked);
+    link ("Clean/Back", root); // loops to the root
+    link ("Clean/Self", root.getChildFile ("Clean"));
+    link ("Twice", linked); // the same real folder again
+
+    EXPECT_EQ (scannedMenu(), "Clean[a.tvrp#1] Mine[L.tvrp#2] z.tvrp#3");
+
+    menu.setCurrentName ("Mine/L.tvrp");
+    EXPECT_EQ (menu.getCurrentIndex(), 2);
+    EXPECT_EQ (menu.loadPreset (&processor, "Mine/L.tvrp"), 1);
+    EXPECT_TRUE (menu.savePreset (&processor, "Mine/New.tvrp"));
+    EXPECT_TRUE (linked.getChildFile ("New.tvrp").existsAsFile());
+    EXPECT_EQ (menu.getText(), "New");
+}
