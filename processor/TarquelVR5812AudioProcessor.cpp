@@ -1,6 +1,7 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "dsp/DspMath.h"
+#include "editor/TarquelVR5812AudioProcessorEditor.h"
 
 #include <cmath>
 #include <cstring>
@@ -332,7 +333,7 @@ juce::int32 TarquelVR5812AudioProcessor::getAAXPluginIDForMainBusConfig (const j
 
 juce::AudioProcessorEditor* TarquelVR5812AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TarquelVR5812AudioProcessorEditor (*this);
 }
 
 //==============================================================================
