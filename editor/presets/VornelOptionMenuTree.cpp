@@ -366,5 +366,6 @@ juce::File VornelOptionMenuTree::resolveInsideRoot (const juce::String& name) co
     if (!splitRelative (name, relative))
         return {};
 
-    return juce::File (rootFolder_).getChildFile (relative);
+    // Joined by hand: the framework would read a leading "~" as the home folder.
+    return juce::File (rootFolder_ + juce::File::getSeparatorString() + relative);
 }

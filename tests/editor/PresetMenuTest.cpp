@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -501,6 +502,17 @@ TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
         EXPECT_FALSE (menu.savePreset (&processor, name));
         EXPECT_EQ (outsidePreset.loadFileAsString(), outsideText);
     }
+
+    // A "~" inside the folder is a folder name, not the home folder.
+    const juce::String home (getenv ("HOME"));
+    setenv ("HOME", outside.getFullPathName().toRawUTF8(), 1);
+    EXPECT_TRUE (menu.savePreset (&processor, rootPath + "/~/Evil.tvrp"));
+    EXPECT_TRUE (menu.savePreset (&processor, "Clean/../~/Evil.tvrp"));
+    setenv ("HOME", home.toRawUTF8(), 1);
+    const juce::File tildeFolder (rootPath + "/~");
+    EXPECT_TRUE (tildeFolder.getChildFile ("Evil.tvrp").existsAsFile());
+    EXPECT_EQ (outsidePreset.loadFileAsString(), outsideText);
+    EXPECT_TRUE (tildeFolder.deleteRecursively());
 
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_EQ (base.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
