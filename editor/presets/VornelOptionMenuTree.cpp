@@ -13,20 +13,17 @@ int compareNames (const juce::String& a, const juce::String& b)
     return a.compareNatural (b, false);
 }
 
-// Device and file number of a folder, so that a folder reached twice through links is
-// recognised; {0, 0} when it cannot be read.
-std::pair<std::uint64_t, std::uint64_t> folderIdentity (const juce::File& folder)
+// What makes a folder the same real folder however it is reached: device and file number
+// where the platform has them, else the path with links resolved.
+juce::String folderIdentity (const juce::File& folder)
 {
-#if JUCE_WINDOWS
-    return {0, (std::uint64_t)folder.getFileIdentifier()};
-#else
+#if !JUCE_WINDOWS
     struct stat info;
 
-    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-        return {0, 0};
-
-    return {(std::uint64_t)info.st_dev, (std::uint64_t)info.st_ino};
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+        return juce::String ((juce::uint64)info.st_dev) + ":" + juce::String ((juce::uint64)info.st_ino);
 #endif
+    return folder.getLinkedTarget().getFullPathName().toLowerCase();
 }
 } // namespace
 

@@ -2,10 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
 #include <memory>
 #include <set>
-#include <utility>
 #include <vector>
 
 // A label that, when clicked, scans a folder tree and offers it as a popup menu: one
@@ -80,7 +78,7 @@ private:
     // folders already listed (a link back to a parent must not loop).
     bool found_ = false;
     juce::String currentPath_;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> visitedFolders_;
+    std::set<juce::String> visitedFolders_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelOptionMenuTree)
 };
