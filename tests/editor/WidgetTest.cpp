@@ -239,7 +239,7 @@ TEST_F (WidgetTest, MeterImageDrawsItsFrameAndNothingOutsideTheStrip)
         {0.75f, 0, 8, 8}, // 7.5 likewise
         {-0.1f, 0, -1, nothingDrawn},
         {1.2f, 0, 12, nothingDrawn},
-        {1.1f, 3, 11, nothingDrawn}, // rows below the last frame are not a frame
+        {1.1f, 4, 11, nothingDrawn}, // rows below the last frame are not a frame
     };
 
     for (const auto& c : cases)
@@ -259,34 +259,36 @@ TEST_F (WidgetTest, MeterImageDrawsItsFrameAndNothingOutsideTheStrip)
 
 TEST_F (WidgetTest, ScaledFrameNeverShowsItsNeighbours)
 {
-    // The input meter's 70-pixel strip is drawn 77 pixels wide: each frame must stay one flat
-    // colour, without rows of the frames above and below bleeding in.
-    VornelImage meter ("inputMeter_");
-    meter.setSize (77, 16);
-    meter.setImage (makeStrip (70, 16, 11), 11);
+    // The input meter's 70-pixel strip is drawn 77 pixels wide; stretched in height as well,
+    // each frame must stay one flat colour, without rows of the frames above and below
+    // bleeding in through the resampling.
+    for (const auto height : {16, 23})
+        for (const auto value : {0.0f, 0.3f, 1.0f})
+        {
+            SCOPED_TRACE (juce::String (height) + " high, value " + juce::String (value));
+            VornelImage meter ("inputMeter_");
+            meter.setSize (77, height);
+            meter.setImage (makeStrip (70, 16, 11), 11);
+            meter.setValue (value);
+            const auto snapshot = render (meter);
+            const auto colour = frameColour (meter.getCurrentFrame());
+            int faults = 0;
 
-    for (const auto value : {0.0f, 0.3f, 1.0f})
-    {
-        meter.setValue (value);
-        const auto snapshot = render (meter);
-        const auto colour = frameColour (meter.getCurrentFrame());
-        int faults = 0;
+            // The last column or row may miss full coverage by a float rounding of the scale (and
+            // so round its colour by a step); a neighbouring frame would shift blue by 37 steps.
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < 77; ++x)
+                {
+                    const auto drawn = snapshot.getPixelAt (x, y);
 
-        // The last column may miss full coverage by a float rounding of the scale (and so
-        // round its colour by a step); a neighbouring frame would shift blue by 37 steps.
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 77; ++x)
-            {
-                const auto drawn = snapshot.getPixelAt (x, y);
+                    if (drawn.getAlpha() < 250 || std::abs (drawn.getRed() - colour.getRed()) > 2 ||
+                        std::abs (drawn.getGreen() - colour.getGreen()) > 2 ||
+                        std::abs (drawn.getBlue() - colour.getBlue()) > 2)
+                        ++faults;
+                }
 
-                if (drawn.getAlpha() < 250 || std::abs (drawn.getRed() - colour.getRed()) > 2 ||
-                    std::abs (drawn.getGreen() - colour.getGreen()) > 2 ||
-                    std::abs (drawn.getBlue() - colour.getBlue()) > 2)
-                    ++faults;
-            }
-
-        EXPECT_EQ (faults, 0);
-    }
+            EXPECT_EQ (faults, 0);
+        }
 }
 
 TEST_F (WidgetTest, MeterImageRepaintsOnlyWhenItsFrameChanges)
