@@ -1,1 +1,914 @@
-// (being written)
+#include "editor/DesktopOpener.h"
+#include "editor/PluginFolders.h"
+#include "editor/TarquelVR5812AudioProcessorEditor.h"
+#include "editor/widgets/ArtworkImage.h"
+#include "processor/TarquelVR5812AudioProcessor.h"
+
+#include <TarquelArtwork.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+using Processor = TarquelVR5812AudioProcessor;
+using Editor = TarquelVR5812AudioProcessorEditor;
+
+// Xvfb runs without a window manager, so some window properties name atoms that do not exist
+// there; this host ignores X errors rather than letting Xlib's default handler end the run.
+void ignoreXErrors()
+{
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
+template <typename Type = juce::Component>
+Type& child (juce::Component& parent, const juce::String& name)
+{
+    for (auto* c : parent.getChildren())
+        if (c->getName() == name)
+            if (auto* typed = dynamic_cast<Type*> (c))
+                return *typed;
+
+    ADD_FAILURE() << "no child " << name;
+    throw std::runtime_error ("missing child");
+}
+
+juce::String panelMessage (juce::Component& panel)
+{
+    return child<juce::Label> (panel, "titleText_").getText();
+}
+
+// Pixels of a component drawn on its own, to tell which strip a widget shows.
+bool drawsFrameOf (juce::Component& component, const juce::Image& strip, int frame)
+{
+    const auto snapshot = component.createComponentSnapshot (component.getLocalBounds(), false, 1.0f);
+    const auto h = component.getHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < component.getWidth(); ++x)
+            if (snapshot.getPixelAt (x, y).getARGB() != strip.getPixelAt (x, frame * h + y).getARGB())
+                return false;
+    return true;
+}
+
+const juce::Image copyAToB()
+{
+    return loadArtwork (Artwork::ab_copy_a_to_b_png, Artwork::ab_copy_a_to_b_pngSize);
+}
+const juce::Image copyBToA()
+{
+    return loadArtwork (Artwork::ab_copy_b_to_a_png, Artwork::ab_copy_b_to_a_pngSize);
+}
+
+juce::MouseEvent mouseEventOn (juce::Component& component, int clicks, juce::ModifierKeys mods = {})
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            centre,
+            mods,
+            juce::MouseInputSource::defaultPressure,
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            &component,
+            &component,
+            now,
+            centre,
+            now,
+            clicks,
+            false};
+}
+
+// The user's documents live in a temporary HOME and the installer's folders in a temporary
+// common data folder; desktop requests are recorded, never started.
+class EditorTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ignoreXErrors();
+        gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    static void TearDownTestSuite() { gui_.reset(); }
+
+    void SetUp() override
+    {
+        if (const char* value = std::getenv ("HOME"))
+            savedHome_ = value;
+        if (const char* value = std::getenv ("XDG_DOCUMENTS_DIR"))
+            savedDocuments_ = value;
+
+        char pattern[] = "/tmp/TarquelEditorTest-XXXXXX";
+        ASSERT_NE (::mkdtemp (pattern), nullptr);
+        root_ = juce::File (pattern);
+        ::setenv ("HOME", root_.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
+        ASSERT_TRUE (root_.getChildFile ("home").createDirectory().wasOk());
+        PluginFolders::setCommonApplicationDataOverride (root_.getChildFile ("common"));
+
+        ASSERT_TRUE (PluginFolders::userPresetFolder().isAChildOf (root_));
+        ASSERT_TRUE (PluginFolders::factoryPresetFolder().isAChildOf (root_));
+
+        DesktopOpener::setHandlerForTests ([this] (const juce::String& target) { opened_.add (target); });
+    }
+
+    void TearDown() override
+    {
+        while (!editors_.isEmpty())
+            close (*editors_.getLast());
+        processors_.clear();
+        DesktopOpener::setHandlerForTests ({});
+        PluginFolders::setCommonApplicationDataOverride ({});
+        root_.deleteRecursively();
+
+        if (savedHome_.isNotEmpty())
+            ::setenv ("HOME", savedHome_.toRawUTF8(), 1);
+        if (savedDocuments_.isNotEmpty())
+            ::setenv ("XDG_DOCUMENTS_DIR", savedDocuments_.toRawUTF8(), 1);
+    }
+
+    Processor& makeProcessor (bool prepared = true)
+    {
+        auto& p = *processors_.add (new Processor());
+        if (prepared)
+            p.prepareToPlay (44100.0, 256);
+        return p;
+    }
+
+    // An editor in a window of its own, as a host shows it; the test drives its refresh ticks.
+    Editor& open (Processor& p)
+    {
+        auto* editor = dynamic_cast<Editor*> (p.createEditorIfNeeded());
+        EXPECT_NE (editor, nullptr);
+        editor->stopTimer();
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        EXPECT_TRUE (editor->isShowing()) << "needs a display (run under xvfb-run)";
+        editors_.add (editor);
+        return *editor;
+    }
+
+    // Closes as a host does: the processor lets go of the editor, then it is deleted.
+    void close (Editor& editor)
+    {
+        editor.getAudioProcessor()->editorBeingDeleted (&editor);
+        editors_.removeObject (&editor);
+    }
+
+    // Opens an editor and lets the ticks after opening settle.
+    Editor& openSettled (Processor& p)
+    {
+        auto& editor = open (p);
+        for (int i = 0; i < 4; ++i)
+            editor.timerCallback();
+        return editor;
+    }
+
+    static juce::File writePreset (Processor& p, const juce::String& relativePath,
+                                   const juce::String& version = "1.0")
+    {
+        auto document = p.createPatch (true);
+        document->getChildByName ("Properties")->setAttribute ("presetVersion", version);
+        const auto file = PluginFolders::userPresetFolder().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (document->writeTo (file));
+        return file;
+    }
+
+    static void setValue (Processor& p, int index, float normalised)
+    {
+        p.getParameterObject (index)->setValueNotifyingHost (normalised);
+    }
+
+    static float valueOf (Processor& p, int index) { return p.getParameterObject (index)->getValue(); }
+
+    static bool writeText (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
+    }
+
+    static juce::String settingsText() { return PluginFolders::settingsFile().loadFileAsString(); }
+
+    juce::File root_;
+    juce::StringArray opened_;
+    juce::OwnedArray<Editor> editors_;
+    juce::OwnedArray<Processor> processors_;
+
+private:
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui_;
+    juce::String savedHome_, savedDocuments_;
+};
+
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> EditorTest::gui_;
+
+const char* const settingsFalse =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vornelPluginProperty>\r\n"
+    "  <PresetProperties v100Copied=\"false\"/>\r\n</vornelPluginProperty>\r\n";
+const char* const settingsTrue =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vornelPluginProperty>\r\n"
+    "  <PresetProperties v100Copied=\"true\"/>\r\n</vornelPluginProperty>\r\n";
+} // namespace
+
+//==============================================================================
+TEST_F (EditorTest, BuildsTheFrontPanelInOrderAtItsFixedBounds)
+{
+    auto& editor = open (makeProcessor());
+    EXPECT_EQ (editor.getWidth(), 325);
+    EXPECT_EQ (editor.getHeight(), 500);
+    EXPECT_FALSE (editor.isResizable());
+
+    struct Expected
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+        bool visible;
+    };
+    const Expected expected[] = {
+        {"fileButton_", {6, 3, 58, 26}, true},
+        {"presetDecButton_", {263, 3, 29, 26}, true},
+        {"presetIncButton_", {292, 3, 29, 26}, true},
+        {"presetMenu_", {67, 3, 192, 26}, true},
+        {"inputMeter_", {5, 36, 77, 16}, true},
+        {"inputPeak_", {75, 36, 7, 16}, true},
+        {"abButton_", {92, 35, 62, 23}, true},
+        {"abCopyButton_", {163, 30, 75, 25}, true},
+        {"bypassButton_", {222, 400, 90, 99}, true},
+        {"inputVolKnob_", {22, 66, 41, 42}, true},
+        {"distortionKnob_", {17, 176, 96, 95}, true},
+        {"toneKnob_", {113, 176, 96, 95}, true},
+        {"levelKnob_", {209, 176, 96, 95}, true},
+        {"dryWetKnob_", {263, 66, 41, 42}, true},
+        {"distortionTypeKnob_", {12, 301, 113, 125}, true},
+        {"type1ShortcutButton_", {130, 288, 54, 11}, true},
+        {"type2ShortcutButton_", {130, 305, 43, 11}, true},
+        {"type3ShortcutButton_", {130, 323, 31, 11}, true},
+        {"type4ShortcutButton_", {130, 340, 40, 11}, true},
+        {"type5ShortcutButton_", {130, 358, 26, 11}, true},
+        {"oversampling1xButton_", {100, 107, 21, 14}, true},
+        {"oversampling2xButton_", {135, 107, 21, 14}, true},
+        {"oversampling4xButton_", {170, 107, 21, 14}, true},
+        {"oversampling8xButton_", {205, 107, 21, 14}, true},
+        {"aboutShowButton_", {15, 425, 109, 58}, true},
+        {"aboutContainer_", {0, 0, 325, 500}, false},
+        {"savePresetBrowser_", {0, 0, 325, 500}, false},
+        {"overwritePresetComponent_", {0, 0, 325, 500}, false},
+        {"alert_", {0, 0, 325, 500}, false},
+    };
+
+    ASSERT_EQ (editor.getNumChildComponents(), (int)std::size (expected));
+    for (int i = 0; i < editor.getNumChildComponents(); ++i)
+    {
+        const auto* c = editor.getChildComponent (i);
+        EXPECT_EQ (c->getName(), expected[i].name) << i;
+        EXPECT_EQ (c->getBounds(), expected[i].bounds) << expected[i].name;
+        EXPECT_EQ (c->isVisible(), expected[i].visible) << expected[i].name;
+    }
+
+    EXPECT_EQ (child<juce::Slider> (editor, "distortionTypeKnob_").getInterval(), 0.25);
+    EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").findColour (juce::Label::textColourId),
+               juce::Colours::black);
+    for (auto* name : {"oversampling1xButton_", "oversampling8xButton_"})
+        EXPECT_EQ (child<juce::Button> (editor, name).getRadioGroupId(), 40);
+
+    editor.showAbout();
+    auto& about = child (editor, "aboutContainer_");
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_EQ (child<juce::Label> (about, "versionLabel_").getText(), "1.1.0 (64bit)");
+}
+
+TEST_F (EditorTest, InitialStateFollowsTheCurrentProgram)
+{
+    auto& p = makeProcessor();
+    auto& program = p.getCurrentProgramRecord();
+    for (int i = 0; i < Processor::numParameters; ++i)
+        program.setValue (1, i, program.getValue (0, i));
+    program.setValue (1, Processor::onBypassIndex, 0.0f);
+    program.setValue (1, Processor::oversamplingIndex, 2.0f / 3.0f);
+    program.setValue (1, Processor::distortionTypeIndex, 0.75f);
+    program.setValue (1, Processor::toneIndex, 0.125f);
+    program.setActiveChannel (1);
+    p.setCurrentProgram (0);
+
+    auto& editor = open (p);
+    EXPECT_TRUE (child<juce::Button> (editor, "abButton_").getToggleState());
+    EXPECT_TRUE (drawsFrameOf (child (editor, "abCopyButton_"), copyBToA(), 0));
+    EXPECT_FALSE (child<juce::Button> (editor, "bypassButton_").getToggleState());
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "toneKnob_").getValue(), 0.125);
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "distortionTypeKnob_").getValue(), 0.75);
+
+    const std::pair<const char*, bool> leds[] = {{"oversampling1xButton_", false},
+                                                 {"oversampling2xButton_", false},
+                                                 {"oversampling4xButton_", true},
+                                                 {"oversampling8xButton_", false}};
+    for (const auto& [name, lit] : leds)
+        EXPECT_EQ (child<juce::Button> (editor, name).getToggleState(), lit) << name;
+
+    // Opening on channel A shows the A-to-B copy button.
+    close (editor);
+    program.setActiveChannel (0);
+    auto& onA = open (p);
+    EXPECT_FALSE (child<juce::Button> (onA, "abButton_").getToggleState());
+    EXPECT_TRUE (drawsFrameOf (child (onA, "abCopyButton_"), copyAToB(), 0));
+}
+
+//==============================================================================
+TEST_F (EditorTest, SettingsFileIsReadLenientlyAndRewrittenOnClose)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text; // nullptr: no settings file
+        bool readsAsCopied;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, false},
+        {"written flag true", settingsTrue, true},
+        {"written flag false", settingsFalse, false},
+        {"any root, element in lower case, yes", "<other><presetproperties v100Copied=\"yes\"/></other>",
+         true},
+        {"leading blanks, 1", "<x><PresetProperties v100Copied=\"  1\"/></x>", true},
+        {"T", "<x><PresetProperties v100Copied=\"T\"/></x>", true},
+        {"no", "<x><PresetProperties v100Copied=\"no\"/></x>", false},
+        {"attribute missing", "<x><PresetProperties/></x>", false},
+        {"attribute in another case", "<x><PresetProperties V100COPIED=\"true\"/></x>", false},
+        {"other element only", "<x><Other v100Copied=\"true\"/></x>", false},
+        {"not XML", "v100Copied=true", false},
+        {"empty file", "", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PluginFolders::userPresetFolder().deleteRecursively();
+        PluginFolders::settingsFile().getParentDirectory().deleteRecursively();
+        if (c.text != nullptr)
+        {
+            PluginFolders::settingsFile().create();
+            PluginFolders::settingsFile().replaceWithText (c.text);
+        }
+
+        // A factory set shows whether the flag read as copied: a copy happens only when it did not.
+        const auto factory = PluginFolders::factoryPresetFolder().getChildFile ("Factory.tvrp");
+        factory.create();
+
+        auto& editor = open (makeProcessor (false));
+        EXPECT_EQ (PluginFolders::userPresetFolder().getChildFile ("Factory.tvrp").existsAsFile(),
+                   !c.readsAsCopied);
+        close (editor);
+
+        EXPECT_EQ (settingsText(), settingsTrue);
+    }
+}
+
+TEST_F (EditorTest, WithoutSettingsOrFactoryPresetsOpensCopiesNothingAndRecordsFalse)
+{
+    ASSERT_FALSE (PluginFolders::settingsFile().getParentDirectory().exists());
+
+    auto& editor = open (makeProcessor());
+    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+    close (editor);
+
+    EXPECT_EQ (settingsText(), settingsFalse);
+    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+}
+
+TEST_F (EditorTest, FactoryPresetsAreCopiedOverUserPresetsUntilACopyIsRecorded)
+{
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory"));
+    ASSERT_TRUE (writeText (factory.getChildFile ("Clean").getChildFile ("Soft.tvrp"), "factory soft"));
+    ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "mine"));
+    ASSERT_TRUE (writeText (user.getChildFile ("Own.tvrp"), "own"));
+
+    // A settings file that still says false: the copy runs and replaces same-named presets.
+    PluginFolders::settingsFile().create();
+    PluginFolders::settingsFile().replaceWithText (settingsFalse);
+    close (open (makeProcessor()));
+    EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "factory");
+    EXPECT_EQ (user.getChildFile ("Clean").getChildFile ("Soft.tvrp").loadFileAsString(), "factory soft");
+    EXPECT_EQ (user.getChildFile ("Own.tvrp").loadFileAsString(), "own");
+    EXPECT_EQ (settingsText(), settingsTrue);
+
+    // Recorded: the user's own edits stay from now on.
+    ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "edited"));
+    close (open (makeProcessor()));
+    EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "edited");
+}
+
+TEST_F (EditorTest, FallbackSetServesOnlyAUserWithoutAPresetFolder)
+{
+    const auto fallback = PluginFolders::fallbackFactoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    ASSERT_TRUE (writeText (fallback.getChildFile ("All.tvrp"), "all"));
+
+    // An existing preset folder gets nothing.
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    close (open (makeProcessor()));
+    EXPECT_FALSE (user.getChildFile ("All.tvrp").exists());
+    EXPECT_EQ (settingsText(), settingsFalse);
+
+    // No preset folder: the fallback set is copied, yet not recorded as the factory copy...
+    ASSERT_TRUE (user.deleteRecursively());
+    close (open (makeProcessor()));
+    EXPECT_EQ (user.getChildFile ("All.tvrp").loadFileAsString(), "all");
+    EXPECT_EQ (settingsText(), settingsFalse);
+
+    // ...and the next opening finds the folder and copies nothing more.
+    ASSERT_TRUE (user.getChildFile ("All.tvrp").deleteFile());
+    close (open (makeProcessor()));
+    EXPECT_FALSE (user.getChildFile ("All.tvrp").exists());
+}
+
+//==============================================================================
+TEST_F (EditorTest, ControlsWriteTheirParameters)
+{
+    auto& p = makeProcessor();
+    auto& editor = openSettled (p);
+
+    const auto click = [&] (const char* name) { child<juce::Button> (editor, name).onClick(); };
+    const auto toggle = [&] (const char* name)
+    {
+        auto& button = child<juce::Button> (editor, name);
+        button.setToggleState (button.getRadioGroupId() != 0 || !button.getToggleState(),
+                               juce::sendNotificationSync);
+    };
+
+    // Type labels and the type selector.
+    click ("type4ShortcutButton_");
+    EXPECT_EQ (p.getParameterObject (Processor::distortionTypeIndex)->getCurrentValueAsText(), "Metal");
+    editor.timerCallback();
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "distortionTypeKnob_").getValue(), 0.75);
+    child<juce::Slider> (editor, "distortionTypeKnob_").setValue (0.25, juce::sendNotificationSync);
+    EXPECT_EQ (p.getParameterObject (Processor::distortionTypeIndex)->getCurrentValueAsText(), "Heavy");
+
+    // Knobs write their value narrowed to float.
+    child<juce::Slider> (editor, "distortionKnob_").setValue (0.123456789, juce::sendNotificationSync);
+    EXPECT_NEAR (valueOf (p, Processor::distortionIndex), 0.12346f, 1.0e-6f);
+
+    // Oversampling: a click on the lit LED keeps it lit and changes nothing.
+    toggle ("oversampling8xButton_");
+    EXPECT_EQ (p.getParameterObject (Processor::oversamplingIndex)->getCurrentValueAsText(), "8 x");
+    toggle ("oversampling8xButton_");
+    EXPECT_TRUE (child<juce::Button> (editor, "oversampling8xButton_").getToggleState());
+    EXPECT_EQ (p.getParameterObject (Processor::oversamplingIndex)->getCurrentValueAsText(), "8 x");
+    toggle ("oversampling2xButton_");
+    EXPECT_EQ (p.getParameterObject (Processor::oversamplingIndex)->getCurrentValueAsText(), "2 x");
+    EXPECT_FALSE (child<juce::Button> (editor, "oversampling8xButton_").getToggleState());
+
+    // Footswitch: the host turns the effect off, the next tick shows it, a click turns it on.
+    setValue (p, Processor::onBypassIndex, 0.0f);
+    editor.timerCallback();
+    EXPECT_FALSE (child<juce::Button> (editor, "bypassButton_").getToggleState());
+    toggle ("bypassButton_");
+    EXPECT_NEAR (valueOf (p, Processor::onBypassIndex), 1.0f, 1.0e-6f);
+    toggle ("bypassButton_");
+    EXPECT_NEAR (valueOf (p, Processor::onBypassIndex), 0.0f, 1.0e-6f);
+}
+
+TEST_F (EditorTest, DoubleClickResetsAKnobToItsOwnValue)
+{
+    auto& p = makeProcessor();
+    auto& editor = openSettled (p);
+
+    struct Case
+    {
+        const char* knob;
+        int parameter;
+        float reset;
+    };
+    for (const auto& c :
+         {Case{"dryWetKnob_", Processor::dryWetIndex, 1.0f}, Case{"levelKnob_", Processor::levelIndex, 0.5f}})
+    {
+        SCOPED_TRACE (c.knob);
+        auto& knob = child<juce::Slider> (editor, c.knob);
+        knob.setValue (0.2, juce::sendNotificationSync);
+        ASSERT_NEAR (valueOf (p, c.parameter), 0.2f, 1.0e-6f);
+
+        knob.mouseDoubleClick (mouseEventOn (knob, 2));
+        EXPECT_NEAR (valueOf (p, c.parameter), c.reset, 1.0e-6f);
+
+        // Alt with a single click does the same.
+        knob.setValue (0.2, juce::sendNotificationSync);
+        knob.mouseDown (mouseEventOn (
+            knob, 1,
+            juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+        EXPECT_NEAR (valueOf (p, c.parameter), c.reset, 1.0e-6f);
+    }
+}
+
+TEST_F (EditorTest, ValueChangesMarkThePresetModifiedAtTheNextTick)
+{
+    auto& p = makeProcessor();
+    writePreset (p, "Clean.tvrp");
+    p.setCurrentPresetName ("Clean.tvrp");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (Editor&, double)> change;
+    };
+    const Case cases[] = {
+        {"the user turns a knob", [] (Editor& e, double v)
+         { child<juce::Slider> (e, "toneKnob_").setValue (v, juce::sendNotificationSync); }},
+        {"host automation", [&p] (Editor&, double v) { setValue (p, Processor::toneIndex, (float)v); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setValue (p, Processor::toneIndex, 0.5f);
+        auto& editor = openSettled (p);
+        auto& name = child<juce::Label> (editor, "presetMenu_");
+        ASSERT_EQ (name.getText(), "Clean");
+
+        c.change (editor, 0.3);
+        EXPECT_EQ (name.getText(), "Clean");
+        editor.timerCallback();
+        EXPECT_EQ (name.getText(), "Clean*");
+        EXPECT_NEAR (child<juce::Slider> (editor, "toneKnob_").getValue(), 0.3, 1.0e-6);
+
+        // Back to the preset's value: the marker stays.
+        c.change (editor, 0.5);
+        editor.timerCallback();
+        editor.timerCallback();
+        EXPECT_EQ (name.getText(), "Clean*");
+        EXPECT_NEAR (child<juce::Slider> (editor, "toneKnob_").getValue(), 0.5, 1.0e-6);
+        close (editor);
+    }
+}
+
+TEST_F (EditorTest, HostProgramChangeRefreshesEveryControlAndResendsTheName)
+{
+    auto& p = makeProcessor();
+    auto& editor = openSettled (p);
+    auto& name = child<juce::Label> (editor, "presetMenu_");
+
+    auto& program = p.getProgram (3);
+    const float values[] = {0.0f, 0.25f, 1.0f, 0.125f, 0.375f, 0.625f, 0.875f, 1.0f / 3.0f};
+    for (int i = 0; i < Processor::numParameters; ++i)
+        program.setValue (1, i, values[i]);
+    program.setPresetPath (1, "Crunch.tvrp");
+    program.setActiveChannel (1);
+
+    p.setCurrentProgram (3);
+    editor.timerCallback();
+
+    EXPECT_FALSE (child<juce::Button> (editor, "bypassButton_").getToggleState());
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "inputVolKnob_").getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "distortionTypeKnob_").getValue(), 1.0);
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "distortionKnob_").getValue(), 0.125);
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "toneKnob_").getValue(), 0.375);
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "levelKnob_").getValue(), 0.625);
+    EXPECT_DOUBLE_EQ (child<juce::Slider> (editor, "dryWetKnob_").getValue(), 0.875);
+    EXPECT_TRUE (child<juce::Button> (editor, "oversampling2xButton_").getToggleState());
+    EXPECT_FALSE (child<juce::Button> (editor, "oversampling1xButton_").getToggleState());
+    EXPECT_TRUE (child<juce::Button> (editor, "abButton_").getToggleState());
+    EXPECT_TRUE (drawsFrameOf (child (editor, "abCopyButton_"), copyBToA(), 0));
+    EXPECT_EQ (name.getText(), "Crunch*"); // no such file
+    EXPECT_FALSE (p.valuesChanged_.load() || p.abChanged_.load() || p.programChanged_.load());
+
+    // The name is sent again in each of the next two ticks, and then left alone.
+    auto& menu = child<VornelPresetMenu> (editor, "presetMenu_");
+    for (const auto* expected : {"Crunch*", "Crunch*", "Elsewhere*"})
+    {
+        menu.setCurrentName ("Elsewhere.tvrp");
+        editor.timerCallback();
+        EXPECT_EQ (name.getText(), expected);
+    }
+}
+
+//==============================================================================
+TEST_F (EditorTest, ABSwitchLoadsTheOtherChannelWithSilenceOnlyWhileSuspended)
+{
+    auto& p = makeProcessor();
+    p.setPlayConfigDetails (2, 2, 44100.0, 256);
+    auto& program = p.getCurrentProgramRecord();
+    for (int i = 0; i < Processor::numParameters; ++i)
+        program.setValue (1, i, program.getValue (0, i));
+    program.setValue (1, Processor::distortionIndex, 0.9f);
+    program.setValue (1, Processor::distortionTypeIndex, 1.0f);
+    program.setPresetPath (1, "Channel B.tvrp");
+    writePreset (p, "Channel A.tvrp");
+    program.setPresetPath (0, "Channel A.tvrp");
+
+    auto& editor = openSettled (p);
+    auto& ab = child<juce::Button> (editor, "abButton_");
+
+    const auto blockIsSilent = [&p]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float)i));
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        return buffer.getMagnitude (0, 256) == 0.0f;
+    };
+
+    // Blocks processed while the parameters are rewritten come out silent.
+    struct DuringSwitch : juce::AudioProcessorParameter::Listener
+    {
+        std::function<bool()> silent;
+        Processor* processor = nullptr;
+        int blocks = 0, silentBlocks = 0, suspended = 0;
+        void parameterValueChanged (int, float) override
+        {
+            ++blocks;
+            silentBlocks += silent() ? 1 : 0;
+            suspended += processor->isSuspended() ? 1 : 0;
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } during;
+    during.silent = blockIsSilent;
+    during.processor = &p;
+
+    EXPECT_FALSE (blockIsSilent());
+    p.valuesChanged_ = p.programChanged_ = p.abChanged_ = false;
+    p.getParameterObject (Processor::levelIndex)->addListener (&during);
+    ab.setToggleState (true, juce::sendNotificationSync);
+    p.getParameterObject (Processor::levelIndex)->removeListener (&during);
+
+    EXPECT_EQ (during.blocks, 1);
+    EXPECT_EQ (during.silentBlocks, 1);
+    EXPECT_EQ (during.suspended, 1);
+    EXPECT_FALSE (p.isSuspended());
+    EXPECT_FALSE (blockIsSilent());
+
+    EXPECT_EQ (program.getActiveChannel(), 1);
+    EXPECT_NEAR (valueOf (p, Processor::distortionIndex), 0.9f, 1.0e-6f);
+    EXPECT_EQ (p.getParameterObject (Processor::distortionTypeIndex)->getCurrentValueAsText(), "Pro");
+    EXPECT_EQ (p.getSelectedModelIndex(), 4);
+    EXPECT_TRUE (p.areModelsInSync());
+    EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(), "Channel B*");
+    EXPECT_TRUE (drawsFrameOf (child (editor, "abCopyButton_"), copyBToA(), 0));
+    EXPECT_TRUE (p.valuesChanged_.load());
+    EXPECT_TRUE (p.programChanged_.load());
+    EXPECT_FALSE (p.abChanged_.load());
+
+    // And back to A.
+    ab.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (program.getActiveChannel(), 0);
+    EXPECT_NEAR (valueOf (p, Processor::distortionIndex), 0.5f, 1.0e-6f);
+    EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(), "Channel A");
+    EXPECT_TRUE (drawsFrameOf (child (editor, "abCopyButton_"), copyAToB(), 0));
+}
+
+TEST_F (EditorTest, ABCopyCopiesValuesButNotNames)
+{
+    auto& p = makeProcessor();
+    auto& program = p.getCurrentProgramRecord();
+    program.setPresetPath (0, "A.tvrp");
+    program.setPresetPath (1, "B.tvrp");
+    auto& editor = openSettled (p);
+
+    setValue (p, Processor::levelIndex, 0.8f);
+    setValue (p, Processor::oversamplingIndex, 1.0f);
+    p.valuesChanged_ = p.programChanged_ = p.abChanged_ = false;
+
+    child<juce::Button> (editor, "abCopyButton_").onClick();
+    for (int i = 0; i < Processor::numParameters; ++i)
+        EXPECT_EQ (program.getValue (1, i), program.getValue (0, i)) << i;
+    EXPECT_EQ (program.getPresetPath (1), "B.tvrp");
+    EXPECT_EQ (program.getActiveChannel(), 0);
+    EXPECT_FALSE (p.valuesChanged_.load() || p.programChanged_.load() || p.abChanged_.load());
+
+    // Channel B now plays A's values under its own name.
+    child<juce::Button> (editor, "abButton_").setToggleState (true, juce::sendNotificationSync);
+    EXPECT_NEAR (valueOf (p, Processor::levelIndex), 0.8f, 1.0e-6f);
+    EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(), "B*");
+
+    // On B the copy goes the other way.
+    program.setValue (1, Processor::toneIndex, 0.1f);
+    child<juce::Button> (editor, "abCopyButton_").onClick();
+    EXPECT_EQ (program.getValue (0, Processor::toneIndex), 0.1f);
+}
+
+//==============================================================================
+TEST_F (EditorTest, PresetButtonsStepThroughTheFolderAndWrapAround)
+{
+    struct Case
+    {
+        const char* what;
+        const char* current;
+        bool next;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"next on the last wraps to the first", "c.tvrp", true, "Sub/a.tvrp"},
+        {"previous on the first wraps to the last", "Sub/a.tvrp", false, "c.tvrp"},
+        {"next", "Sub/a.tvrp", true, "b.tvrp"},
+        {"previous", "c.tvrp", false, "b.tvrp"},
+    };
+
+    auto& p = makeProcessor();
+    writePreset (p, "Sub/a.tvrp");
+    writePreset (p, "b.tvrp");
+    setValue (p, Processor::toneIndex, 0.9f);
+    writePreset (p, "c.tvrp");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setValue (p, Processor::toneIndex, 0.1f);
+        p.setCurrentPresetName (c.current);
+        auto& editor = openSettled (p);
+        child<juce::Button> (editor, c.next ? "presetIncButton_" : "presetDecButton_").onClick();
+
+        EXPECT_EQ (p.getCurrentPresetName(), c.expected);
+        EXPECT_NEAR (valueOf (p, Processor::toneIndex), juce::String (c.expected) == "c.tvrp" ? 0.9f : 0.5f,
+                     1.0e-6f);
+        EXPECT_TRUE (p.programChanged_.load());
+        editor.timerCallback();
+        EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(),
+                   juce::File (PluginFolders::userPresetFolder().getChildFile (c.expected))
+                       .getFileNameWithoutExtension());
+        close (editor);
+    }
+}
+
+TEST_F (EditorTest, PresetButtonsOnAnEmptyFolderChangeNothing)
+{
+    auto& p = makeProcessor();
+    PluginFolders::userPresetFolder().createDirectory();
+    auto& editor = openSettled (p);
+    setValue (p, Processor::toneIndex, 0.25f);
+
+    for (auto* button : {"presetIncButton_", "presetDecButton_"})
+    {
+        child<juce::Button> (editor, button).onClick();
+        EXPECT_EQ (p.getCurrentPresetName(), "Init.tvrp");
+        EXPECT_NEAR (valueOf (p, Processor::toneIndex), 0.25f, 1.0e-6f);
+        EXPECT_FALSE (child (editor, "alert_").isVisible());
+    }
+}
+
+TEST_F (EditorTest, PresetFromANewerVersionLoadsAndNamesTheDownloadPage)
+{
+    auto& p = makeProcessor();
+    setValue (p, Processor::levelIndex, 0.75f);
+    writePreset (p, "Sub/New.tvrp", "1.1");
+    setValue (p, Processor::levelIndex, 0.5f);
+    auto& editor = openSettled (p);
+
+    child<juce::Button> (editor, "presetIncButton_").onClick();
+
+    EXPECT_NEAR (valueOf (p, Processor::levelIndex), 0.75f, 1.0e-6f);
+    auto& alert = child (editor, "alert_");
+    EXPECT_TRUE (alert.isVisible());
+    EXPECT_EQ (panelMessage (alert),
+               "\"Sub/New.tvrp\"\nwas made using a newer version of Tarquel VR5812.\n"
+               "To use this preset correctly, please install the newest version from: " +
+                   juce::String (TARQUEL_DOWNLOAD_PAGE));
+}
+
+//==============================================================================
+TEST_F (EditorTest, SavePresetAsksBeforeOverwritingAndOtherwiseOpensTheBrowser)
+{
+    auto& p = makeProcessor();
+    const auto folder = PluginFolders::userPresetFolder();
+    auto& editor = openSettled (p);
+    auto& browser = child (editor, "savePresetBrowser_");
+    auto& overwrite = child (editor, "overwritePresetComponent_");
+
+    // No file of that name (and no preset folder yet): the browser opens on a new folder.
+    ASSERT_FALSE (folder.exists());
+    editor.handleFileMenu (1);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_FALSE (overwrite.isVisible());
+    close (editor);
+
+    struct Case
+    {
+        const char* name;
+        bool asks;
+    };
+    writePreset (p, "Sub folder/File.tvrp");
+    const auto outside = folder.getSiblingFile ("Outside.tvrp");
+    ASSERT_TRUE (writeText (outside, "not a preset"));
+    folder.getChildFile ("Folder.tvrp").createDirectory();
+
+    for (const auto& c : {Case{"Sub folder/File.tvrp", true}, Case{"Sub folder\\File.tvrp", true},
+                          Case{"Folder.tvrp", false}, Case{"", false}, Case{"../Outside.tvrp", false},
+                          Case{outside.getFullPathName().toRawUTF8(), false}})
+    {
+        SCOPED_TRACE (c.name);
+        p.setCurrentPresetName (c.name);
+        auto& e = openSettled (p);
+        e.handleFileMenu (1);
+
+        EXPECT_EQ (child (e, "overwritePresetComponent_").isVisible(), c.asks);
+        EXPECT_EQ (child (e, "savePresetBrowser_").isVisible(), !c.asks);
+        if (c.asks)
+        {
+            auto& panel = child<VornelOverwriteComponent> (e, "overwritePresetComponent_");
+            EXPECT_EQ (panelMessage (panel),
+                       "Are you sure you want to overwrite this preset?\n\n\"Sub folder/File.tvrp\"");
+            EXPECT_EQ (panel.getPresetFile(), folder.getChildFile ("Sub folder/File.tvrp"));
+        }
+        close (e);
+    }
+    EXPECT_EQ (outside.loadFileAsString(), "not a preset");
+}
+
+TEST_F (EditorTest, FileMenuOpensFolderManualAndWebPageOnTheDesktop)
+{
+    auto& p = makeProcessor();
+    auto& editor = openSettled (p);
+    auto& alert = child (editor, "alert_");
+    const auto manual = PluginFolders::userManual();
+
+    editor.handleFileMenu (3);
+    editor.handleFileMenu (5);
+    editor.handleFileMenu (0);
+    editor.handleFileMenu (6);
+    ASSERT_EQ (opened_.size(), 2);
+    EXPECT_EQ (opened_[0], PluginFolders::userPresetFolder().getFullPathName());
+    EXPECT_EQ (opened_[1], TARQUEL_WEB_PAGE);
+    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+
+    // A missing manual is named in full.
+    opened_.clear();
+    editor.handleFileMenu (4);
+    EXPECT_TRUE (opened_.isEmpty());
+    EXPECT_TRUE (alert.isVisible());
+    EXPECT_EQ (panelMessage (alert),
+               "User manual on: \"" + manual.getFullPathName() + "\" is not available.");
+    EXPECT_TRUE (manual.getFullPathName().contains ("Vornel/User Manuals/TarquelVR5812 Manual.pdf"));
+    close (editor);
+
+    ASSERT_TRUE (manual.create().wasOk());
+    auto& again = openSettled (p);
+    again.handleFileMenu (4);
+    EXPECT_EQ (opened_, juce::StringArray (manual.getFullPathName()));
+    EXPECT_FALSE (child (again, "alert_").isVisible());
+}
+
+//==============================================================================
+TEST_F (EditorTest, MeterFollowsTheSelectedModel)
+{
+    auto& p = makeProcessor();
+    p.setPlayConfigDetails (2, 2, 44100.0, 256);
+    auto& editor = openSettled (p);
+    auto& meter = child<VornelImage> (editor, "inputMeter_");
+    EXPECT_EQ (meter.getCurrentFrame(), 0);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.9f * std::sin (0.05f * (float)(block * 256 + i)));
+        p.processBlock (buffer, midi);
+    }
+    editor.timerCallback();
+    EXPECT_GT (meter.getCurrentFrame(), 0);
+}
+
+TEST_F (EditorTest, TwoInstancesKeepTheirOwnLookWhicheverEditorClosesFirst)
+{
+    const auto isOurs = [] (juce::LookAndFeel& lf)
+    { return dynamic_cast<LookAndFeel_VornelJ5*> (&lf) != nullptr; };
+
+    for (const bool firstClosesFirst : {true, false})
+    {
+        SCOPED_TRACE (firstClosesFirst ? "first opened closes first" : "last opened closes first");
+        auto& first = open (makeProcessor());
+        auto& second = open (makeProcessor());
+        auto* firstLook = &first.getLookAndFeel();
+        auto* secondLook = &second.getLookAndFeel();
+        ASSERT_NE (firstLook, secondLook);
+        ASSERT_TRUE (isOurs (*firstLook) && isOurs (*secondLook));
+
+        auto& closing = firstClosesFirst ? first : second;
+        auto& staying = firstClosesFirst ? second : first;
+        auto* stayingLook = &staying.getLookAndFeel();
+        close (closing);
+
+        // The staying editor, its children and the desktop default all use a live look of ours.
+        EXPECT_EQ (&staying.getLookAndFeel(), stayingLook);
+        EXPECT_EQ (&child (staying, "alert_").getLookAndFeel(), stayingLook);
+        EXPECT_EQ (&child (staying, "savePresetBrowser_").getChildComponent (0)->getLookAndFeel(),
+                   stayingLook);
+        EXPECT_EQ (&juce::Desktop::getInstance().getDefaultLookAndFeel(), stayingLook);
+        EXPECT_TRUE (staying.createComponentSnapshot (staying.getLocalBounds()).isValid());
+
+        close (staying);
+        EXPECT_FALSE (isOurs (juce::Desktop::getInstance().getDefaultLookAndFeel()));
+    }
+}
