@@ -325,11 +325,18 @@ TEST_F (WidgetTest, WidgetsWithoutAnImageDrawNothing)
     meter.setImage ({}, 2);
     knob.setImage ({}, 101);
 
+    // A strip said to hold no frames has no frame to draw (and no frame height to divide by).
+    VornelImage noFramesImage ("noFramesImage");
+    VornelKnob noFramesKnob ("noFramesKnob");
+    noFramesImage.setImage (makeStrip (10, 10, 2), 0);
+    noFramesImage.setValue (0.0f);
+    noFramesKnob.setImage (makeStrip (10, 10, 2), 0);
+
     toggle.setToggleState (true, juce::dontSendNotification);
     kick.setState (juce::Button::buttonDown);
 
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*>{&toggle, &kick, &footswitch, &meter, &knob})
+    for (juce::Component* c : std::initializer_list<juce::Component*>{&toggle, &kick, &footswitch, &meter,
+                                                                      &knob, &noFramesImage, &noFramesKnob})
     {
         SCOPED_TRACE (c->getName());
         c->setSize (10, 10);
