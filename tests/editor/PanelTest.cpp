@@ -121,8 +121,10 @@ struct PanelTest : public ::testing::Test
         if (const char* docs = std::getenv ("XDG_DOCUMENTS_DIR"))
             savedDocuments = docs;
 
+        // Unique per process: ctest runs the cases side by side.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("PanelTest", {}, false);
+                   .getChildFile ("PanelTest-" + juce::String (::getpid()) + "-" +
+                                  juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         ASSERT_TRUE (home.createDirectory().wasOk());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_DOCUMENTS_DIR");
@@ -161,17 +163,25 @@ struct PanelTest : public ::testing::Test
 //==============================================================================
 TEST_F (PanelTest, AlertIgnoresButtonCountsOtherThanOneOrTwo)
 {
-    auto alert = std::make_unique<VornelAlertComponent> ("alert_");
-    addPanel (alert);
+    // A nested alert, so an ignored show must also leave its modal owner alone.
+    auto owner = std::make_unique<VornelAlertComponent> ("owner");
+    addPanel (owner);
+    VornelAlertComponent alert ("alert_");
+    alert.setOwnerIsModal (true);
+    owner->addChildComponent (alert);
+    owner->show (1, 1);
     const int modalBefore = juce::Component::getNumCurrentlyModalComponents();
 
     for (int count : {0, 3, -1})
     {
-        alert->show (count, 1);
-        EXPECT_FALSE (alert->isVisible()) << count;
-        EXPECT_FALSE (alert->isCurrentlyModal (false)) << count;
+        alert.show (count, 1);
+        EXPECT_FALSE (alert.isVisible()) << count;
+        EXPECT_FALSE (alert.isCurrentlyModal (false)) << count;
+        EXPECT_EQ (topModal(), owner.get()) << count;
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), modalBefore) << count;
     }
+
+    owner->removeChildComponent (&alert);
 }
 
 TEST_F (PanelTest, AlertLaysOutOneOrTwoButtonsAndHoldsTheModalStateUntilHidden)
@@ -518,6 +528,34 @@ TEST_F (BrowserTest, OverwriteOkSavesClosesBothPanelsAndMakesTheFileCurrent)
     EXPECT_TRUE (written->hasTagName ("vornelPatch"));
     EXPECT_EQ (menu.getCurrentName(), "Sub" + sep + "Lead.tvrp");
     EXPECT_EQ (processor.getCurrentPresetName(), "Sub" + sep + "Lead.tvrp");
+}
+
+TEST_F (BrowserTest, FailedOverwriteKeepsTheQuestionAndTheBrowserOpen)
+{
+    const auto existing = presets.getChildFile ("Lead.tvrp");
+    ASSERT_TRUE (existing.replaceWithText ("old"));
+
+    browser->show();
+    typeName ("Lead");
+    clickAndWait (button (*browser, "OK"));
+    ASSERT_TRUE (overwrite->isVisible());
+
+    // The file turns into a folder with contents while the question is up.
+    ASSERT_TRUE (existing.deleteFile());
+    ASSERT_TRUE (existing.getChildFile ("keep").create().wasOk());
+    clickAndWait (button (*overwrite, "OK"));
+
+    auto* error = child<VornelAlertComponent> (*overwrite, "saveErrorAlert_");
+    ASSERT_TRUE (error->isVisible());
+    EXPECT_EQ (labelText (*error), "Couldn't save the preset!\n\n\"Lead.tvrp\"");
+    EXPECT_EQ (topModal(), error);
+    EXPECT_TRUE (overwrite->isVisible());
+    EXPECT_TRUE (browser->isVisible());
+
+    clickAndWait (button (*error, "OK"));
+    EXPECT_EQ (topModal(), overwrite);
+    clickAndWait (button (*overwrite, "CANCEL"));
+    EXPECT_EQ (topModal(), browser.get());
 }
 
 TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
