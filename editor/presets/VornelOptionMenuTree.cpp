@@ -115,8 +115,14 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
         visitedFolders_.insert (folderIdentity (folder));
     }
 
-    juce::Array<juce::File> subFolders;
-    juce::Array<juce::File> files;
+    // Names are kept beside the files so that sorting does not rebuild them.
+    struct Entry
+    {
+        juce::File file;
+        juce::String name;
+    };
+    std::vector<Entry> subFolders;
+    std::vector<Entry> files;
 
     // One pass over the folder; hidden entries are listed like any other.
     if (folder.isDirectory())
@@ -136,17 +142,17 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
             if (entry.isDirectory())
             {
                 if (showSubFolders_)
-                    subFolders.add (file);
+                    subFolders.push_back ({file, file.getFileName()});
             }
             else
             {
-                const auto fileName = file.getFileName();
+                auto fileName = file.getFileName();
 
                 for (const auto& pattern : patterns)
                 {
                     if (fileName.matchesWildcard (pattern, ignoreCase))
                     {
-                        files.add (file);
+                        files.push_back ({file, std::move (fileName)});
                         break;
                     }
                 }
@@ -154,8 +160,7 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
         }
     }
 
-    const auto byName = [] (const juce::File& a, const juce::File& b)
-    { return compareNames (a.getFileName(), b.getFileName()) < 0; };
+    const auto byName = [] (const Entry& a, const Entry& b) { return compareNames (a.name, b.name) < 0; };
     std::stable_sort (subFolders.begin(), subFolders.end(), byName);
     std::stable_sort (files.begin(), files.end(), byName);
 
@@ -165,10 +170,10 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
 
     for (const auto& subFolder : subFolders)
     {
-        if (!visitedFolders_.insert (folderIdentity (subFolder)).second)
+        if (!visitedFolders_.insert (folderIdentity (subFolder.file)).second)
             continue;
 
-        subMenus.emplace_back (subFolder.getFileName(), buildMenuFromFolder (subFolder, false));
+        subMenus.emplace_back (subFolder.name, buildMenuFromFolder (subFolder.file, false));
     }
 
     auto menu = std::make_unique<juce::PopupMenu>();
@@ -176,9 +181,9 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
     for (const auto& [title, index] : subMenus)
         menu->addSubMenu (title, *menus_[(size_t)index]);
 
-    for (const auto& file : files)
+    for (const auto& [file, fileName] : files)
     {
-        const auto path = file.getFullPathName();
+        const auto& path = file.getFullPathName();
         const bool ticked = path == currentPath_;
 
         if (ticked)
@@ -187,7 +192,7 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
             currentItemId_ = nextItemId_;
         }
 
-        menu->addItem (nextItemId_, file.getFileName(), true, ticked);
+        menu->addItem (nextItemId_, fileName, true, ticked);
         itemPaths_.add (path);
         itemNames_.add (file.getFileNameWithoutExtension());
         ++nextItemId_;
