@@ -2,12 +2,35 @@
 
 #include "dsp/ModelFrame.h"
 
+#include <type_traits>
+#include <utility>
+
+// The tone network's member under the name its circuit gives it: a filter stage ("Classic",
+// "Pro") or a tone stage ("Metal").
+template <class Stage>
+struct FilterStageMember
+{
+    Stage filterStage_;
+    Stage& toneNetwork() noexcept { return filterStage_; }
+    const Stage& toneNetwork() const noexcept { return filterStage_; }
+};
+
+template <class Stage>
+struct ToneStageMember
+{
+    Stage toneStage_;
+    Stage& toneNetwork() noexcept { return toneStage_; }
+    const Stage& toneNetwork() const noexcept { return toneStage_; }
+};
+
 // The common circuit shape on the model frame: a gain network on the Distortion pot, the
 // oversampled clipping stage, a tone network on the Tone pot, and the output volume block
-// at Level times the model's factor.
-template <class GainStage, class DiodeStage, class ToneStage, class VolumeStage>
-class GainClipToneModel : public ModelFrame
+// at Level times the model's factor. ToneMember is FilterStageMember or ToneStageMember.
+template <class GainStage, class DiodeStage, class ToneMember, class VolumeStage>
+class GainClipToneModel : public ModelFrame, protected ToneMember
 {
+    using ToneStage = std::decay_t<decltype (std::declval<ToneMember&>().toneNetwork())>;
+
 public:
     GainClipToneModel (const char* modelName, float levelFactor)
         : ModelFrame (modelName)
@@ -18,7 +41,7 @@ public:
 
     const GainStage& getGainStage() const noexcept { return gainStage_; }
     const DiodeStage& getDiodeStage() const noexcept { return diodeStage_; }
-    const ToneStage& getToneStage() const noexcept { return toneStage_; }
+    const ToneStage& getToneStage() const noexcept { return this->toneNetwork(); }
     const VolumeStage& getVolumeStage() const noexcept { return volumeStage_; }
 
 protected:
@@ -28,7 +51,7 @@ protected:
     {
         gainStage_.setSampleRate (sampleRate);
         diodeStage_.setSampleRate (sampleRate);
-        toneStage_.setSampleRate (sampleRate);
+        this->toneNetwork().setSampleRate (sampleRate);
         volumeStage_.setSampleRate (sampleRate);
     }
 
@@ -36,7 +59,7 @@ protected:
     {
         gainStage_.clearState();
         diodeStage_.clearState();
-        toneStage_.clearState();
+        this->toneNetwork().clearState();
         volumeStage_.clearState();
     }
 
@@ -44,14 +67,14 @@ protected:
     {
         gainStage_.initialise();
         diodeStage_.initialise();
-        toneStage_.initialise();
+        this->toneNetwork().initialise();
         volumeStage_.initialise();
     }
 
     void updateStages() override
     {
         gainStage_.update();
-        toneStage_.update();
+        this->toneNetwork().update();
         diodeStage_.update();
         volumeStage_.update();
     }
@@ -59,22 +82,22 @@ protected:
     void updateParameterStages() override
     {
         gainStage_.update();
-        toneStage_.update();
+        this->toneNetwork().update();
         volumeStage_.update();
     }
 
     void setDistortionPot (float value) noexcept override { gainStage_.setPotPosition (value); }
-    void setTonePot (float value) noexcept override { toneStage_.setPotPosition (value); }
+    void setTonePot (float value) noexcept override { this->toneNetwork().setPotPosition (value); }
     void setLevelTarget (float value) noexcept override { volumeStage_.setGain (value * levelFactor_); }
     void updateDistortionStage() override { gainStage_.update(); }
-    void updateToneStage() override { toneStage_.update(); }
+    void updateToneStage() override { this->toneNetwork().update(); }
     void updateLevelStage() override { volumeStage_.update(); }
 
     void processStagesStereo (float* left, float* right, int numSamples) override
     {
         gainStage_.processStereo (left, right, numSamples);
         diodeStage_.processStereo (left, right, numSamples);
-        toneStage_.processStereo (left, right, numSamples);
+        this->toneNetwork().processStereo (left, right, numSamples);
         volumeStage_.processStereo (left, right, numSamples);
     }
 
@@ -82,7 +105,7 @@ protected:
     {
         gainStage_.processMono (samples, numSamples);
         diodeStage_.processMono (samples, numSamples);
-        toneStage_.processMono (samples, numSamples);
+        this->toneNetwork().processMono (samples, numSamples);
         volumeStage_.processMono (samples, numSamples);
     }
 
@@ -91,6 +114,5 @@ private:
 
     GainStage gainStage_;
     DiodeStage diodeStage_;
-    ToneStage toneStage_;
     VolumeStage volumeStage_;
 };

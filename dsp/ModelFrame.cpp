@@ -10,17 +10,9 @@ ModelFrame::ModelFrame (const char* modelName)
     parameters_ = std::make_unique<std::atomic<float>[]> ((size_t) ModelParameter::count);
     numParameters_ = ModelParameter::count;
     blockName_ = modelName;
-
-    // The timer also carries switch requests made on other threads, which cannot start it
-    // without a lock, so it runs for the model's lifetime; an idle tick reads two flags.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (timerPeriodMs);
 }
 
-ModelFrame::~ModelFrame()
-{
-    stopTimer();
-}
+ModelFrame::~ModelFrame() = default;
 
 void ModelFrame::initialiseModel()
 {
@@ -206,7 +198,8 @@ void ModelFrame::applyAllParameters()
     // Everything pending is superseded: the factor was taken over above, the on state below.
     onOffRequest_.store (noRequest, std::memory_order_relaxed);
     switchRequestsTaken_ = switchRequests_.load (std::memory_order_acquire);
-    reloadGranted_.store (false, std::memory_order_relaxed);
+    reloadPending_ = false;
+    silentSamples_ = 0;
 
     const bool on = onState_.load (std::memory_order_relaxed);
     lastOnState_.store (on, std::memory_order_relaxed);
@@ -231,31 +224,11 @@ void ModelFrame::beginOversamplingChange() noexcept
 {
     silenced_.store (false, std::memory_order_relaxed);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        startTimer (timerPeriodMs);
-    else
-        timerRestartRequested_.store (true, std::memory_order_relaxed);
-
     // A model that is off passes its input and has nothing to fade.
     if (! lastOnState_.load (std::memory_order_relaxed))
         silenced_.store (true, std::memory_order_relaxed);
 
     switchRequests_.fetch_add (1, std::memory_order_release);
-}
-
-void ModelFrame::timerCallback()
-{
-    if (timerRestartRequested_.exchange (false, std::memory_order_relaxed))
-    {
-        // A switch began on another thread since the last tick: count 100 ms from here.
-        startTimer (timerPeriodMs);
-        return;
-    }
-
-    if (! silenced_.exchange (false, std::memory_order_acquire))
-        return;
-
-    reloadGranted_.store (true, std::memory_order_release);
 }
 
 void ModelFrame::startFade (int state, float wetGain, float fadeGain) noexcept
@@ -284,6 +257,8 @@ void ModelFrame::takeRequests() noexcept
     if (requests != switchRequestsTaken_)
     {
         switchRequestsTaken_ = requests;
+        reloadPending_ = true;
+        silentSamples_ = 0; // a new request counts its silence afresh
         const int length = silenceFadeLength (sampleRate_);
         fadeLength_.store (length, std::memory_order_relaxed);
         fadeStep_.store (1.0f / (float) length, std::memory_order_relaxed);
@@ -305,8 +280,8 @@ void ModelFrame::takeRequests() noexcept
         }
     }
 
-    const int state = fadeState_.load (std::memory_order_relaxed);
-    if ((state == Silent || state == Bypassed) && reloadGranted_.exchange (false, std::memory_order_acquire))
+    // A bypassed model's output is its untouched input: it takes the new factor at once.
+    if (reloadPending_ && fadeState_.load (std::memory_order_relaxed) == Bypassed)
         reloadWhileSilent();
 }
 
@@ -314,6 +289,10 @@ void ModelFrame::takeRequests() noexcept
 // change starts the oversampler and the dry path from cleared histories.
 void ModelFrame::reloadWhileSilent() noexcept
 {
+    reloadPending_ = false;
+    silentSamples_ = 0;
+    silenced_.store (false, std::memory_order_relaxed);
+
     if (auto* stage = clippingStage())
         stage->updateFilters();
     dryAlignment_.clearState();
@@ -328,12 +307,37 @@ void ModelFrame::reloadWhileSilent() noexcept
 //==============================================================================
 void ModelFrame::processStereo (float* left, float* right, int numSamples)
 {
-    processBlock<2> (left, right, numSamples);
+    processChunked<2> (left, right, numSamples);
 }
 
 void ModelFrame::processMono (float* samples, int numSamples)
 {
-    processBlock<1> (samples, nullptr, numSamples);
+    processChunked<1> (samples, nullptr, numSamples);
+}
+
+void ModelFrame::processChainStereo (float* left, float* right, int numSamples)
+{
+    processChain<2> (left, right, numSamples);
+}
+
+void ModelFrame::processChainMono (float* samples, int numSamples)
+{
+    processChain<1> (samples, nullptr, numSamples);
+}
+
+// The buffers hold blockSize_ samples; a longer block runs as consecutive blocks of that size.
+template <int Channels>
+void ModelFrame::processChunked (float* left, float* right, int numSamples)
+{
+    if (blockSize_ < 1)
+        return; // never prepared: no buffers, the block passes untouched
+
+    for (int offset = 0; offset < numSamples; offset += blockSize_)
+        processBlock<Channels> (left + offset, Channels == 2 ? right + offset : nullptr,
+                                std::min (blockSize_, numSamples - offset));
+
+    if (numSamples <= 0)
+        processBlock<Channels> (left, right, 0); // still takes pending requests
 }
 
 template <int Channels>
@@ -341,20 +345,31 @@ void ModelFrame::processBlock (float* left, float* right, int numSamples)
 {
     takeRequests();
 
-    const int state = fadeState_.load (std::memory_order_relaxed);
+    int state = fadeState_.load (std::memory_order_relaxed);
     if (state == Silent)
     {
         silenced_.store (true, std::memory_order_release);
-        std::fill_n (left, numSamples, 0.0f);
-        if (Channels == 2)
-            std::fill_n (right, numSamples, 0.0f);
-        return;
-    }
 
-    if (numSamples > blockSize_)
-    {
-        blockSize_ = numSamples;
-        allocateBuffers (numSamples, true);
+        // Zeros until the pending switch has been silent for its hold time, counted in samples;
+        // then the filters are reloaded and the rest of the block fades back in.
+        const int hold = silenceHoldLength (sampleRate_);
+        const int zeros = reloadPending_ ? std::clamp (hold - silentSamples_, 0, numSamples) : numSamples;
+        std::fill_n (left, zeros, 0.0f);
+        if (Channels == 2)
+            std::fill_n (right, zeros, 0.0f);
+        silentSamples_ += zeros;
+
+        if (! reloadPending_ || silentSamples_ < hold)
+            return;
+
+        reloadWhileSilent();
+        left += zeros;
+        if (Channels == 2)
+            right += zeros;
+        numSamples -= zeros;
+        if (numSamples <= 0)
+            return;
+        state = fadeState_.load (std::memory_order_relaxed);
     }
 
     switch (state)

@@ -20,10 +20,13 @@
 //   stores atomics and publishes requests: stage targets go through the stages' own handovers,
 //   on/off fades and oversampling switches are taken by the audio side at the start of its next
 //   block, so a request is never lost to a fade that is running.
-// - The message thread runs the timer. Its tick finds the model silent and grants the reload;
-//   the audio side reloads the filters at the start of its next block, while still silent, so
-//   no thread ever touches a filter that another one is running.
-class ModelFrame : public ModuleModel, public juce::Timer
+// - The deferred oversampling switch completes on the audio side alone: once the model has been
+//   silent for 100 ms of samples at the current rate, it reloads the filters itself and fades
+//   back in. No message loop is needed, so an offline render is deterministic and a host that
+//   does not service a message thread still gets its sound back.
+// A block longer than the prepared size is processed in chunks of that size, exactly as if the
+// host had split it, so nothing grows on the audio thread.
+class ModelFrame : public ModuleModel
 {
 public:
     enum FadeState : int
@@ -36,8 +39,6 @@ public:
         FadingOutToSilence,
         Silent
     };
-
-    static constexpr int timerPeriodMs = 100;
 
     explicit ModelFrame (const char* modelName);
     ~ModelFrame() override;
@@ -57,8 +58,6 @@ public:
     void allocateBuffers (int numSamples, bool reallocate) override;
     void applyAllParameters() override;
 
-    void timerCallback() override;
-
     // The seven cases of setParameter, without storing into the parameter array.
     void setOnState (bool on) noexcept;
     void setInputGain (float gain) noexcept;
@@ -70,6 +69,10 @@ public:
 
     void updateOnOffFade() noexcept;
     void beginOversamplingChange() noexcept;
+
+    // The chain alone (dry copy, input gain, meter, stages, mix), without the fade machine.
+    void processChainStereo (float* left, float* right, int numSamples);
+    void processChainMono (float* samples, int numSamples);
 
     // Meter values for the editor, any thread.
     float getInputLevel() const noexcept { return inputLevel_.load (std::memory_order_relaxed); }
@@ -89,6 +92,8 @@ public:
 
     static int onOffFadeLength (float sampleRate) noexcept { return (int) (sampleRate * 0.0045f); }
     static int silenceFadeLength (float sampleRate) noexcept { return (int) ((double) sampleRate * 0.25); }
+    // Samples of silence before a pending oversampling switch reloads the filters (100 ms).
+    static int silenceHoldLength (float sampleRate) noexcept { return (int) ((double) sampleRate * 0.1); }
 
 protected:
     // Runs the default parameters through setParameter, then clearState and initialise.
@@ -135,6 +140,8 @@ private:
     void meterBlock (const float* left, const float* right, int numSamples) noexcept;
     void mixDry (float* samples, const float* dry, int numSamples) const noexcept;
     template <int Channels>
+    void processChunked (float* left, float* right, int numSamples);
+    template <int Channels>
     void processBlock (float* left, float* right, int numSamples);
     template <int Channels>
     void processChain (float* left, float* right, int numSamples);
@@ -171,10 +178,12 @@ private:
     std::atomic<float> wetGain_ { 1.0f };
     std::atomic<float> fadeGain_ { 0.0f };
 
-    // Requests from the parameter and message threads, taken by the audio side.
+    // Requests from the parameter thread, taken by the audio side.
     std::atomic<int> onOffRequest_ { noRequest };
     std::atomic<unsigned> switchRequests_ { 0 };
+
+    // Audio side: the oversampling switch waiting for its reload, and the silence counted so far.
     unsigned switchRequestsTaken_ = 0;
-    std::atomic<bool> reloadGranted_ { false };
-    std::atomic<bool> timerRestartRequested_ { false };
+    bool reloadPending_ = false;
+    int silentSamples_ = 0;
 };

@@ -450,6 +450,28 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    // A block longer than prepared runs as consecutive blocks of the prepared size, exactly as
+    // if the host had split it, so the scratch buffers never grow on the audio thread. The
+    // view over a part of the host's buffer keeps its channel pointers inside itself.
+    const auto n = buffer.getNumSamples();
+    const auto chunk = blockSize_;
+    if (n <= chunk || ! isPrepared())
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    for (int offset = 0; offset < n; offset += chunk)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
+                                       juce::jmin (chunk, n - offset));
+        processChunk (part);
+    }
+}
+
+void TarquelVR5812AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+{
+
     const auto numChannels = buffer.getNumChannels();
     const auto numIns = juce::jmin (getTotalNumInputChannels(), numChannels);
     const auto numOuts = juce::jmin (getTotalNumOutputChannels(), numChannels);
@@ -473,12 +495,6 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     const auto stereoIn = numIns > 1;
     const auto stereoOut = numOuts > 1;
-
-    if (n > blockSize_)
-    {
-        blockSize_ = n;
-        growScratchBuffers (n);
-    }
 
     startRequestedModelSwitch();
 

@@ -127,6 +127,8 @@ private:
     // Starts the crossfade that the parameter thread asked for; audio thread only, so a
     // model is never reset while a block runs through it.
     void startRequestedModelSwitch();
+    // One block of at most blockSize_ samples.
+    void processChunk (juce::AudioBuffer<float>& buffer);
     void growScratchBuffers (int numSamples);
 
     struct PatchProgram;

@@ -9,7 +9,7 @@
 // "Pro": op-amp gain network, oversampled clipping over the Rat diode curve, RC tone filter
 // and the output level.
 class RatDistortion2
-    : public GainClipToneModel<RatGainStage, RatDiodeStageOS, RatFilterStage, RatVolumeStage>
+    : public GainClipToneModel<RatGainStage, RatDiodeStageOS, FilterStageMember<RatFilterStage>, RatVolumeStage>
 {
 public:
     static constexpr float levelFactor = 0.55f;
@@ -19,5 +19,5 @@ public:
     {
     }
 
-    const RatFilterStage& getFilterStage() const noexcept { return getToneStage(); }
+    const RatFilterStage& getFilterStage() const noexcept { return filterStage_; }
 };

@@ -61,6 +61,36 @@ void operator delete[] (void* p, const std::nothrow_t&) noexcept
     std::free (p);
 }
 
+// The C allocator too: JUCE's HeapBlock and most containers of C libraries allocate through it,
+// not through operator new. glibc's own entry points do the work. Sanitizers replace these
+// functions themselves, so their builds count operator new only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        ++allocations;
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        ++allocations;
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        ++allocations;
+        return __libc_realloc (p, size);
+    }
+}
+#endif
+
 AllocationCounter::AllocationCounter()
     : start_ (allocations)
 {

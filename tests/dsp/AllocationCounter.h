@@ -1,7 +1,7 @@
 #pragma once
 
-// Counts the operator new calls made on this thread while it exists, to prove that audio code
-// does not allocate.
+// Counts the allocations (operator new, and malloc, calloc and realloc outside sanitizer builds)
+// made on this thread while it exists, to prove that audio code does not allocate.
 class AllocationCounter
 {
 public:

@@ -1,9 +1,9 @@
 #include "dsp/rat/RatDistortion2.h"
 
-#include <juce_events/juce_events.h>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -20,9 +20,9 @@ void prepare (ModelFrame& model, float sampleRate = 44100.0f, int blockSize = 51
 
 std::vector<float> sine (int n, float amplitude = 0.5f, float phase = 0.0f)
 {
-    std::vector<float> v ((size_t) n);
+    std::vector<float> v ((size_t)n);
     for (int i = 0; i < n; ++i)
-        v[(size_t) i] = amplitude * std::sin (0.0313f * (float) i + phase);
+        v[(size_t)i] = amplitude * std::sin (0.0313f * (float)i + phase);
     return v;
 }
 
@@ -36,7 +36,7 @@ float runBlocks (ModelFrame& model, int blocks, int blockSize = 512)
         auto right = sine (blockSize, 0.5f, 1.0f);
         model.processStereo (left.data(), right.data(), blockSize);
         for (int i = 0; i < blockSize; ++i)
-            peak = std::max ({ peak, std::abs (left[(size_t) i]), std::abs (right[(size_t) i]) });
+            peak = std::max ({peak, std::abs (left[(size_t)i]), std::abs (right[(size_t)i])});
     }
     return peak;
 }
@@ -45,7 +45,7 @@ float runBlocks (ModelFrame& model, int blocks, int blockSize = 512)
 TEST (ModelFrame, StartsWithTheDefaultParametersAndNamesThem)
 {
     RatDistortion2 model;
-    const float expected[] = { 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f };
+    const float expected[] = {1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ (model.getParameter (i), expected[i]) << i;
 
@@ -68,7 +68,7 @@ TEST (ModelFrame, MapsOnStateAndOversamplingValues)
     {
         float value;
         int index;
-    } cases[] = { { 1.0f / 3.0f, 1 }, { 2.0f / 3.0f, 2 }, { 1.0f, 3 }, { 0.5f, 2 }, { 0.8333333f, 2 }, { 0.0f, 0 } };
+    } cases[] = {{1.0f / 3.0f, 1}, {2.0f / 3.0f, 2}, {1.0f, 3}, {0.5f, 2}, {0.8333333f, 2}, {0.0f, 0}};
     for (const auto& c : cases)
     {
         model.setParameter (6, c.value);
@@ -166,14 +166,14 @@ TEST (ModelFrame, InputLevelStaysWithinOneAndDecaysToExactZero)
 
     float previous = model.getInputLevel();
     bool reachedZero = false;
-    for (int b = 0; b < 400 && ! reachedZero; ++b)
+    for (int b = 0; b < 400 && !reachedZero; ++b)
     {
         std::fill (block.begin(), block.end(), 0.0f);
         model.processMono (block.data(), 512);
         const float level = model.getInputLevel();
         ASSERT_LE (level, previous);
         reachedZero = level == 0.0f;
-        if (! reachedZero)
+        if (!reachedZero)
         {
             ASSERT_GE (level, 2e-8f);
         }
@@ -184,7 +184,7 @@ TEST (ModelFrame, InputLevelStaysWithinOneAndDecaysToExactZero)
 
 TEST (ModelFrame, DryWetZeroGivesTheInputBitIdenticalAtFactorOne)
 {
-    for (float inputVolume : { 0.0f, 0.5f, 1.0f })
+    for (float inputVolume : {0.0f, 0.5f, 1.0f})
     {
         RatDistortion2 model;
         model.setParameter (1, inputVolume);
@@ -201,41 +201,55 @@ TEST (ModelFrame, DryWetZeroGivesTheInputBitIdenticalAtFactorOne)
     }
 }
 
-TEST (ModelFrame, GrowsForLongBlocksButNotWhileSilent)
+// A block longer than the prepared size runs as blocks of that size: the same output as the
+// host's own split, and nothing grows. A long block that starts silent is zeroed whole.
+TEST (ModelFrame, ProcessesLongBlocksInChunksOfThePreparedSize)
 {
-    RatDistortion2 model;
-    prepare (model, 44100.0f, 256);
+    RatDistortion2 whole, split;
+    prepare (whole, 44100.0f, 256);
+    prepare (split, 44100.0f, 256);
+    for (auto* model : {&whole, &split})
+    {
+        model->setParameter (3, 0.3f);
+        model->updateParameter (3);
+    }
 
-    auto left = sine (1024);
-    auto right = sine (1024);
-    model.processStereo (left.data(), right.data(), 1024);
-    EXPECT_EQ (model.getBlockSize(), 1024);
+    for (int b = 0; b < 4; ++b)
+    {
+        auto left = sine (1000, 0.5f, (float)b);
+        auto right = sine (1000, 0.5f, 1.0f + (float)b);
+        auto splitLeft = left, splitRight = right;
+        whole.processStereo (left.data(), right.data(), 1000);
+        for (int offset = 0; offset < 1000; offset += 256)
+            split.processStereo (splitLeft.data() + offset, splitRight.data() + offset,
+                                 std::min (256, 1000 - offset));
+        ASSERT_EQ (left, splitLeft) << b;
+        ASSERT_EQ (right, splitRight) << b;
+    }
+    EXPECT_EQ (whole.getBlockSize(), 256);
 
-    // Fade to silence without a message loop: the switch stays silent.
-    model.setParameter (6, 1.0f / 3.0f);
-    model.updateParameter (6);
-    runBlocks (model, 12, 1024);
-    ASSERT_EQ (model.getFadeState(), ModelFrame::Silent);
+    // Fade to silence without a message loop: the switch waits in silence.
+    whole.setParameter (6, 1.0f / 3.0f);
+    whole.updateParameter (6);
+    runBlocks (whole, 44, 256);
+    ASSERT_EQ (whole.getFadeState(), ModelFrame::Silent);
 
-    std::vector<float> longLeft (4096, 0.5f), longRight (4096, -0.5f);
-    model.processStereo (longLeft.data(), longRight.data(), 4096);
-    EXPECT_EQ (model.getBlockSize(), 1024);
-    EXPECT_TRUE (model.isSilenced());
-    for (size_t i = 0; i < 4096; ++i)
+    std::vector<float> longLeft (1024, 0.5f), longRight (1024, -0.5f);
+    whole.processStereo (longLeft.data(), longRight.data(), 1024);
+    EXPECT_EQ (whole.getBlockSize(), 256);
+    EXPECT_TRUE (whole.isSilenced());
+    for (size_t i = 0; i < 1024; ++i)
         ASSERT_TRUE (longLeft[i] == 0.0f && longRight[i] == 0.0f) << i;
 }
 
 //==============================================================================
-// The deferred oversampling switch: its timer runs on the message thread, here the test's.
+// The deferred oversampling switch runs on the audio side alone: no message loop anywhere here.
 class OversamplingSwitch : public ::testing::Test
 {
 protected:
-    juce::ScopedJuceInitialiser_GUI gui;
     RatDistortion2 model;
 
     void SetUp() override { prepare (model); }
-
-    void waitForTicks (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     // Processes blocks until the model reaches the state, returning the largest step between
     // consecutive output samples of the left channel.
@@ -259,7 +273,7 @@ protected:
     float lastLeft_ = 0.0f;
 };
 
-TEST_F (OversamplingSwitch, FadesOutReloadsOnATickWhileSilentAndFadesBackIn)
+TEST_F (OversamplingSwitch, FadesOutStaysSilentFor100msOfSamplesReloadsAndFadesBackIn)
 {
     const float normalStep = processUntil (-1, 20);
 
@@ -270,26 +284,77 @@ TEST_F (OversamplingSwitch, FadesOutReloadsOnATickWhileSilentAndFadesBackIn)
     processUntil (ModelFrame::Silent);
     ASSERT_EQ (model.getFadeState(), ModelFrame::Silent);
     EXPECT_EQ (model.getFadeLength(), 11025);
-    processUntil (-1, 1);
+
+    // 4409 samples of silence keep it waiting; the 4410th (100 ms at 44.1 kHz) reloads, and the
+    // same block goes on fading in.
+    std::vector<float> left (4409, 0.5f), right (4409, 0.5f);
+    model.processStereo (left.data(), right.data(), 4409);
     EXPECT_TRUE (model.isSilenced());
+    EXPECT_EQ (model.getFadeState(), ModelFrame::Silent);
     EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 0);
 
-    waitForTicks (250);
-    const float stepIn = processUntil (ModelFrame::Active);
-    EXPECT_EQ (model.getFadeState(), ModelFrame::Active);
+    auto in = sine (512), inRight = sine (512, 0.5f, 1.0f);
+    model.processStereo (in.data(), inRight.data(), 512);
+    EXPECT_EQ (in[0], 0.0f);
+    EXPECT_EQ (model.getFadeState(), ModelFrame::FadingInFromSilence);
+    EXPECT_FALSE (model.isSilenced());
     EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 3);
     EXPECT_EQ (model.getDryFactorIndex(), 3);
     EXPECT_EQ (model.getDiodeStage().getReader().getFactorIndex(), 3);
+
+    lastLeft_ = in[511];
+    const float stepIn = processUntil (ModelFrame::Active);
+    EXPECT_EQ (model.getFadeState(), ModelFrame::Active);
     EXPECT_LE (stepIn, normalStep * 1.5f);
+}
+
+// The wait is counted at the current rate, whatever the block size.
+TEST (OversamplingSwitchTiming, SilenceLastsTheHoldTimeAtEveryRateAndBlockSize)
+{
+    struct Case
+    {
+        float rate;
+        int blockSize;
+    };
+    for (const auto c : {Case{44100.0f, 512}, Case{44100.0f, 37}, Case{96000.0f, 512}, Case{96000.0f, 4096}})
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, blocks of " + std::to_string (c.blockSize));
+        RatDistortion2 model;
+        prepare (model, c.rate, c.blockSize);
+        runBlocks (model, 20000 / c.blockSize + 1, c.blockSize);
+
+        model.setParameter (6, 2.0f / 3.0f);
+        model.updateParameter (6);
+
+        // Count the samples processed in the Silent state: exactly the hold time.
+        int silent = 0;
+        for (int total = 0; total < (int)c.rate * 2; total += c.blockSize)
+        {
+            const bool wasSilent = model.getFadeState() == ModelFrame::Silent;
+            auto left = sine (c.blockSize), right = sine (c.blockSize);
+            model.processStereo (left.data(), right.data(), c.blockSize);
+            if (wasSilent)
+            {
+                int zeros = 0;
+                while (zeros < c.blockSize && left[(size_t)zeros] == 0.0f && right[(size_t)zeros] == 0.0f)
+                    ++zeros;
+                silent += zeros;
+                if (model.getFadeState() != ModelFrame::Silent)
+                    break;
+            }
+        }
+        // The fade-in starts from a wet gain of 0, so its first samples may be zero as well.
+        EXPECT_GE (silent, ModelFrame::silenceHoldLength (c.rate));
+        EXPECT_LE (silent, ModelFrame::silenceHoldLength (c.rate) + 4);
+        EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 2);
+    }
 }
 
 TEST_F (OversamplingSwitch, ASecondRequestFadesOutFromWhereTheOutputStands)
 {
     model.setParameter (6, 1.0f / 3.0f);
     model.updateParameter (6);
-    processUntil (ModelFrame::Silent);
-    processUntil (-1, 1);
-    waitForTicks (250);
+    processUntil (ModelFrame::FadingInFromSilence);
     processUntil (-1, 3); // fading back in, part way
     ASSERT_EQ (model.getFadeState(), ModelFrame::FadingInFromSilence);
     const float wet = model.getWetGain();
@@ -302,18 +367,19 @@ TEST_F (OversamplingSwitch, ASecondRequestFadesOutFromWhereTheOutputStands)
     EXPECT_EQ (model.getFadeState(), ModelFrame::FadingOutToSilence);
     EXPECT_EQ (model.getWetGain(), wet);
 
-    // Silent again; a third request while silent keeps it silent and the tick still reloads.
+    // Silent again; a third request while silent counts its silence afresh, then reloads.
     processUntil (ModelFrame::Silent);
+    processUntil (-1, 8); // 4096 samples: still short of the 4410 of the hold
     model.setParameter (6, 1.0f);
     model.updateParameter (6);
-    processUntil (-1, 2);
+    processUntil (-1, 8);
     EXPECT_EQ (model.getFadeState(), ModelFrame::Silent);
-    waitForTicks (250);
+    EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 1);
     processUntil (ModelFrame::Active);
     EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 3);
 }
 
-TEST_F (OversamplingSwitch, AModelThatIsOffReloadsAtOnceAndStaysBypassed)
+TEST_F (OversamplingSwitch, AModelThatIsOffReloadsAtItsNextBlockAndStaysBypassed)
 {
     model.setParameter (0, 0.0f);
     model.applyAllParameters();
@@ -321,22 +387,22 @@ TEST_F (OversamplingSwitch, AModelThatIsOffReloadsAtOnceAndStaysBypassed)
     model.updateParameter (6);
     EXPECT_TRUE (model.isSilenced());
 
-    waitForTicks (250);
+    auto left = sine (512), right = sine (512, 0.5f, 1.0f);
+    const auto inLeft = left;
+    model.processStereo (left.data(), right.data(), 512);
+    EXPECT_EQ (left, inLeft);
     EXPECT_FALSE (model.isSilenced());
-    processUntil (-1, 1);
     EXPECT_EQ (model.getFadeState(), ModelFrame::Bypassed);
     EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 2);
 }
 
-TEST_F (OversamplingSwitch, ARequestFromAnotherThreadCompletesOnTheTimer)
+TEST_F (OversamplingSwitch, ARequestFromAnotherThreadCompletesOnTheAudioSide)
 {
     model.setParameter (6, 1.0f);
     std::thread automation ([this] { model.updateParameter (6); });
     automation.join();
 
     processUntil (ModelFrame::Silent);
-    processUntil (-1, 1);
-    waitForTicks (350); // one tick to restart the count, one to reload
     processUntil (ModelFrame::Active);
     EXPECT_EQ (model.getFadeState(), ModelFrame::Active);
     EXPECT_EQ (model.getDiodeStage().getActiveIndex(), 3);
@@ -344,24 +410,26 @@ TEST_F (OversamplingSwitch, ARequestFromAnotherThreadCompletesOnTheTimer)
 
 TEST_F (OversamplingSwitch, ParameterChangesFromAnotherThreadWhileAudioRuns)
 {
-    std::atomic<bool> running { true };
-    std::thread automation ([&] {
-        for (int i = 0; running.load(); ++i)
+    std::atomic<bool> running{true};
+    std::thread automation (
+        [&]
         {
-            const float v = (float) (i % 7) / 6.0f;
-            for (int index : { 1, 2, 3, 4, 5 })
+            for (int i = 0; running.load(); ++i)
             {
-                model.setParameter (index, v);
-                model.updateParameter (index);
+                const float v = (float)(i % 7) / 6.0f;
+                for (int index : {1, 2, 3, 4, 5})
+                {
+                    model.setParameter (index, v);
+                    model.updateParameter (index);
+                }
+                if (i % 50 == 0)
+                {
+                    model.setParameter (6, (float)(i / 50 % 4) / 3.0f);
+                    model.updateParameter (6);
+                }
+                std::this_thread::yield();
             }
-            if (i % 50 == 0)
-            {
-                model.setParameter (6, (float) (i / 50 % 4) / 3.0f);
-                model.updateParameter (6);
-            }
-            std::this_thread::yield();
-        }
-    });
+        });
 
     for (int b = 0; b < 200; ++b)
     {
@@ -370,8 +438,6 @@ TEST_F (OversamplingSwitch, ParameterChangesFromAnotherThreadWhileAudioRuns)
         model.processStereo (left.data(), right.data(), 256);
         for (float v : left)
             ASSERT_TRUE (std::isfinite (v));
-        if (b % 10 == 0)
-            waitForTicks (5);
     }
     running = false;
     automation.join();

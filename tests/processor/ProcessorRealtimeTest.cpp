@@ -8,26 +8,17 @@
 
 namespace
 {
-// What the message thread's timer tick does for each model: it grants the reload of a
-// deferred oversampling switch once the model is silent.
-void tickModelTimers (TarquelVR5812AudioProcessor& processor)
-{
-    for (int m = 0; m < TarquelVR5812AudioProcessor::numModels; ++m)
-        if (auto* timer = dynamic_cast<juce::Timer*> (processor.getModel (m)))
-            timer->timerCallback();
-}
-
 void fillSine (juce::AudioBuffer<float>& buffer, int numSamples, double& phase)
 {
     for (int i = 0; i < numSamples; ++i, phase += 0.03)
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.setSample (c, i, 0.5f * (float) std::sin (phase + c));
+            buffer.setSample (c, i, 0.5f * (float)std::sin (phase + c));
 }
 } // namespace
 
 // The audio thread never allocates while playing, including what a VST3 host does on that
 // thread before a block: automation of every parameter, type and oversampling switches, on/off
-// and program changes. Only a block longer than any prepared one may grow the buffers.
+// and program changes; nor for a block longer than prepared, which runs in prepared-size parts.
 TEST (ProcessorRealtime, PlayingAndAutomationOnTheAudioThreadAllocateNothing)
 {
     struct Layout
@@ -35,7 +26,7 @@ TEST (ProcessorRealtime, PlayingAndAutomationOnTheAudioThreadAllocateNothing)
         int ins, outs;
     };
 
-    for (const auto layout : { Layout { 2, 2 }, Layout { 1, 2 }, Layout { 1, 1 } })
+    for (const auto layout : {Layout{2, 2}, Layout{1, 2}, Layout{1, 1}})
     {
         SCOPED_TRACE (std::to_string (layout.ins) + " -> " + std::to_string (layout.outs));
         TarquelVR5812AudioProcessor processor;
@@ -63,28 +54,90 @@ TEST (ProcessorRealtime, PlayingAndAutomationOnTheAudioThreadAllocateNothing)
                 processor.setCurrentProgram (random.nextInt (TarquelVR5812AudioProcessor::numPrograms));
             processor.processBlock (block, midi);
             allocations += counter.count();
-
-            if (b % 8 == 0)
-                tickModelTimers (processor);
         }
         EXPECT_EQ (allocations, 0);
 
-        // A longer block than prepared may grow the buffers once; after that it is steady again.
-        // (Through VST3 a host never sends one: the wrapper's buffers hold only the prepared size.)
+        // Blocks four times longer than prepared allocate nothing either.
         juce::AudioBuffer<float> longBlock (buffer.getNumChannels(), 2048);
-        fillSine (longBlock, 2048, phase);
-        processor.processBlock (longBlock, midi);
-        EXPECT_GT (longBlock.getMagnitude (0, 1024, 1024), 0.0f);
-        for (int c = 0; c < longBlock.getNumChannels(); ++c)
-            for (int i = 0; i < 2048; ++i)
-                ASSERT_TRUE (std::isfinite (longBlock.getSample (c, i)));
-
         const AllocationCounter counter;
         for (int b = 0; b < 20; ++b)
         {
             fillSine (longBlock, 2048, phase);
             processor.processBlock (longBlock, midi);
         }
+        EXPECT_GT (longBlock.getMagnitude (0, 1024, 1024), 0.0f);
+        for (int c = 0; c < longBlock.getNumChannels(); ++c)
+            for (int i = 0; i < 2048; ++i)
+                ASSERT_TRUE (std::isfinite (longBlock.getSample (c, i)));
         EXPECT_EQ (counter.count(), 0);
     }
+}
+
+// A block longer than prepared sounds exactly as the same audio split by the host into blocks
+// of the prepared size, through a type switch, an oversampling switch and an on/off ramp.
+TEST (ProcessorRealtime, ALongBlockEqualsTheHostSplittingIt)
+{
+    TarquelVR5812AudioProcessor whole, split;
+    for (auto* p : {&whole, &split})
+    {
+        p->setPlayConfigDetails (2, 2, 44100.0, 256);
+        p->prepareToPlay (44100.0, 256);
+    }
+
+    juce::MidiBuffer midi;
+    double phaseWhole = 0.0, phaseSplit = 0.0;
+    for (int b = 0; b < 60; ++b)
+    {
+        const auto change = [b] (TarquelVR5812AudioProcessor& p)
+        {
+            if (b == 3)
+                p.getParameterObject (TarquelVR5812AudioProcessor::distortionTypeIndex)
+                    ->setValueNotifyingHost (1.0f);
+            if (b == 10)
+                p.getParameterObject (TarquelVR5812AudioProcessor::oversamplingIndex)
+                    ->setValueNotifyingHost (1.0f);
+            if (b == 40)
+                p.getParameterObject (TarquelVR5812AudioProcessor::onBypassIndex)
+                    ->setValueNotifyingHost (0.0f);
+        };
+
+        const int n = 1000 + 37 * (b % 5);
+        juce::AudioBuffer<float> a (2, n), c (2, n);
+        fillSine (a, n, phaseWhole);
+        fillSine (c, n, phaseSplit);
+
+        change (whole);
+        whole.processBlock (a, midi);
+
+        change (split);
+        for (int offset = 0; offset < n; offset += 256)
+        {
+            juce::AudioBuffer<float> part (c.getArrayOfWritePointers(), 2, offset,
+                                           juce::jmin (256, n - offset));
+            split.processBlock (part, midi);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a.getSample (ch, i), c.getSample (ch, i))
+                    << "block " << b << " channel " << ch << " sample " << i;
+    }
+}
+
+// The counter the tests above rely on sees the C allocator as well as operator new.
+TEST (ProcessorRealtime, TheAllocationCounterSeesEveryAllocator)
+{
+    const AllocationCounter counter;
+    delete new int (1);
+    {
+        juce::HeapBlock<float> block (16); // malloc, then realloc
+        block.realloc (4096);
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    void* volatile raw = std::calloc (8, 8);
+    std::free (raw);
+    EXPECT_GE (counter.count(), 4);
+#else
+    EXPECT_GE (counter.count(), 1);
+#endif
 }
