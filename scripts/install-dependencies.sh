@@ -8,7 +8,9 @@ packages=(cmake ninja-build g++ pkgconf juce-modules-source libxcursor-dev
 
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    # Captured whole, not piped into an early-exiting reader (SIGPIPE under pipefail).
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

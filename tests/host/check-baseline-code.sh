@@ -2,21 +2,24 @@
 # The plug-in must load and run on any 64-bit PC. AVX (VEX-encoded) instructions may only be in
 # the AVX pipeline, which runs after a run-time check; anywhere else they would crash a processor
 # without AVX. Usage: check-baseline-code.sh <plug-in shared object>
+#
+# Every listing is captured whole into a variable and examined with shell tests: no pipeline
+# ends in a reader that may stop early, so no producer can die of SIGPIPE under pipefail.
 set -euo pipefail
 binary="$1"
 
 listing=$(objdump -d --no-show-raw-insn -C "$binary")
-vexFunctions() { awk '/^[0-9a-f]+ <.*>:$/ { fn = $0 } /\tv[a-z0-9]+[ \t]/ { print fn }' | sort -u; }
+vexFunctions=$(awk '/^[0-9a-f]+ <.*>:$/ { fn = $0 } /\tv[a-z0-9]+[ \t]/ { print fn }' <<< "$listing" | sort -u)
 
-offenders=$(vexFunctions <<< "$listing" | grep -Ev 'Quad|oversampling::avx' || true)
+offenders=$(grep -Ev 'Quad|oversampling::avx' <<< "$vexFunctions" || true)
 if [ -n "$offenders" ]; then
     echo "AVX instructions outside the AVX pipeline:"
-    echo "$offenders" | head -20
+    sed -n '1,20p' <<< "$offenders"
     exit 1
 fi
 
 # The check means nothing if the AVX pipeline is not in the binary at all.
-if ! vexFunctions <<< "$listing" | grep -q 'oversampling::avx'; then
+if [[ "$vexFunctions" != *"oversampling::avx"* ]]; then
     echo "the AVX pipeline is missing from $binary"
     exit 1
 fi
