@@ -148,14 +148,14 @@ void TarquelVR5812AudioProcessor::readChannelValues (const juce::XmlElement* fir
     }
 }
 
-void TarquelVR5812AudioProcessor::applyValuesToParameters (const juce::XmlElement* first)
+void TarquelVR5812AudioProcessor::applyValuesToParameters (const juce::XmlElement* first, HostNotice& notice)
 {
     PatchProgram staged;
     readChannelValues (first, staged, 0);
 
     for (const auto& info : parameterInfos_)
         if (const auto& value = staged.values[0][(size_t) info.index])
-            getParameterObject (info.index)->setValueNotifyingHost (*value);
+            writeParameterForHost (notice, info.index, *value);
 }
 
 bool TarquelVR5812AudioProcessor::lookUpValueElement (const juce::XmlElement& element, int& numSteps,
@@ -222,12 +222,14 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (const juce::XmlEle
     if (properties->getAttributeValue (0) != TARQUEL_PRODUCT_ID)
         return patchWrongDevice;
 
+    auto notice = beginHostNotice();
     suspendProcessing (true);
     setModelsInSync (false);
-    applyValuesToParameters (properties->getFirstChildElement());
+    applyValuesToParameters (properties->getFirstChildElement(), notice);
     if (isPrepared())
         resyncModels (false);
     suspendProcessing (false);
+    finishHostNotice (notice);
 
     return properties->getAttributeValue (2).getDoubleValue() > 1.0 ? patchFromNewerVersion : patchLoaded;
 }
@@ -357,6 +359,7 @@ void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::Memor
 void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
+    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
     if (lastStateXml_ != nullptr)
         loadPatch (lastStateXml_.get(), false);
 }
@@ -364,6 +367,7 @@ void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int siz
 void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
     lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
+    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
     if (lastStateXml_ != nullptr)
         loadCurrentProgramPatch (lastStateXml_.get());
 }

@@ -3,6 +3,11 @@
 #include "dsp/DspMath.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
+                                     "-Wold-style-cast", "-Wextra-semi", "-Wpedantic", "-Wunused-parameter")
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <cmath>
 #include <cstring>
 
@@ -41,6 +46,18 @@ void sanitiseInput (float* samples, int numSamples) noexcept
         else
             samples[i] = juce::jlimit (-inputLimit, inputLimit, samples[i]);
     }
+}
+
+// The VST3 parameter ID under which JUCE's wrapper shows a parameter: the hash of its ID,
+// without the top bit (the wrapper's default, kept for every host since it is the ID that
+// saved projects and automation refer to).
+Steinberg::Vst::ParamID vst3ParameterId (const juce::RangedAudioParameter& parameter) noexcept
+{
+    auto id = (Steinberg::Vst::ParamID) parameter.getParameterID().hashCode();
+   #if ! defined(JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS) || JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS
+    id &= 0x7fffffffu;
+   #endif
+    return id;
 }
 
 juce::int32 fourCharCode (const char* code) noexcept
@@ -107,6 +124,9 @@ TarquelVR5812AudioProcessor::TarquelVR5812AudioProcessor()
 
 TarquelVR5812AudioProcessor::~TarquelVR5812AudioProcessor()
 {
+    if (auto* handler = componentHandler_.exchange (nullptr))
+        handler->release();
+
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
 
@@ -270,24 +290,133 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
     if ((unsigned int) index >= (unsigned int) numPrograms)
         return;
 
+    auto notice = beginHostNotice();
     currentProgram_.store (index, std::memory_order_relaxed);
     suspendProcessing (true);
     modelsInSync_.store (false, std::memory_order_relaxed);
 
     const auto& program = programs_[(size_t) index];
-    const auto channel = program.getActiveChannel();
-
-    for (int j = 0; j < numParameters; ++j)
-        getParameterObject (j)->setValueNotifyingHost (program.getValue (channel, j));
+    applyChannelToParameters (notice, program, program.getActiveChannel());
 
     if (isPrepared())
         resyncModels (false);
 
     suspendProcessing (false);
+    finishHostNotice (notice);
 
     valuesChanged_.store (true, std::memory_order_relaxed);
     abChanged_.store (true, std::memory_order_relaxed);
     programChanged_.store (true, std::memory_order_relaxed);
+}
+
+void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
+{
+    if (! juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
+        return;
+
+    auto notice = beginHostNotice();
+    auto& program = getCurrentProgramRecord();
+    program.setActiveChannel (channel);
+
+    suspendProcessing (true);
+    modelsInSync_.store (false, std::memory_order_relaxed);
+    applyChannelToParameters (notice, program, channel);
+
+    if (isPrepared())
+        resyncModels (false);
+
+    suspendProcessing (false);
+    finishHostNotice (notice);
+
+    valuesChanged_.store (true, std::memory_order_relaxed);
+    programChanged_.store (true, std::memory_order_relaxed);
+    updateHostDisplay();
+}
+
+void TarquelVR5812AudioProcessor::applyChannelToParameters (HostNotice& notice, const ProgramRecord& program,
+                                                            int channel)
+{
+    for (int j = 0; j < numParameters; ++j)
+        writeParameterForHost (notice, j, program.getValue (channel, j));
+}
+
+//==============================================================================
+void TarquelVR5812AudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    if (handler != nullptr)
+        handler->addRef();
+    if (auto* old = componentHandler_.exchange (handler))
+        old->release();
+}
+
+int& TarquelVR5812AudioProcessor::stateRestoreDepth() noexcept
+{
+    static thread_local int depth = 0;
+    return depth;
+}
+
+// The host's edit calls belong to its UI thread: never made from inside a block.
+bool& TarquelVR5812AudioProcessor::inAudioCallback() noexcept
+{
+    static thread_local bool inside = false;
+    return inside;
+}
+
+// Whether the wrapper would hold this thread's parameter changes back (see the class comment).
+TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNotice() const
+{
+    HostNotice notice;
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    notice.direct = componentHandler_.load() != nullptr && stateRestoreDepth() == 0 && messageManager != nullptr
+                    && ! messageManager->isThisTheMessageThread() && ! inAudioCallback();
+    return notice;
+}
+
+// The parameter road of a notifying write; with a direct notice the wrapper is left out and the
+// value is remembered for finishHostNotice.
+void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int index, float value)
+{
+    auto* parameter = getParameterObject (index);
+    if (! notice.direct)
+    {
+        parameter->setValueNotifyingHost (value);
+        return;
+    }
+
+    parameter->setValue (value);
+    parameterValueChanged (index, value);
+    notice.written[(size_t) index] = true;
+    notice.values[(size_t) index] = value;
+}
+
+// Tells the host, after the load, the values it wrote: an edit of each parameter, through the
+// host's own component handler on the thread the host called from.
+void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
+{
+    if (! notice.direct)
+        return;
+
+    auto* unknown = componentHandler_.load();
+    if (unknown == nullptr)
+        return;
+
+    static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
+    Steinberg::Vst::IComponentHandler* handler = nullptr;
+    if (unknown->queryInterface (handlerId, reinterpret_cast<void**> (&handler)) != Steinberg::kResultOk
+        || handler == nullptr)
+        return;
+
+    for (int j = 0; j < numParameters; ++j)
+    {
+        if (! notice.written[(size_t) j])
+            continue;
+
+        const auto id = vst3ParameterId (*getParameterObject (j));
+        handler->beginEdit (id);
+        handler->performEdit (id, (Steinberg::Vst::ParamValue) notice.values[(size_t) j]);
+        handler->endEdit (id);
+    }
+    handler->release();
 }
 
 const juce::String TarquelVR5812AudioProcessor::getProgramName (int index)
@@ -449,6 +578,8 @@ void TarquelVR5812AudioProcessor::startRequestedModelSwitch()
 void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    const juce::ScopedValueSetter<bool> inside (inAudioCallback(), true);
 
     // A block longer than prepared runs as consecutive blocks of the prepared size, exactly as
     // if the host had split it, so the scratch buffers never grow on the audio thread. The

@@ -15,7 +15,21 @@
 #include <atomic>
 #include <vector>
 
-class TarquelVR5812AudioProcessor : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
+// Host view of the parameters: every load that rewrites the parameters (a program change, a
+// preset load, an A/B switch, a state restore) must leave the host showing the values that play.
+// JUCE's VST3 wrapper passes a parameter change to the host at once only on the plug-in's
+// message thread; from any other thread it holds the value back for the next process call,
+// where it would overwrite whatever the host set in between. A host calls its program change
+// on its own UI thread, which on Linux is not the plug-in's message thread until an editor is
+// open. So a load made on such a thread writes the parameters without the wrapper and then
+// tells the host itself, through the component handler the wrapper hands over (the host's own
+// edit calls, on the thread the host called from). On the message thread, and wherever no
+// handler is known, the parameters notify the host as usual. The editor therefore needs no
+// more than to run its loads and A/B switch on the message thread, through loadPatch and
+// switchActiveChannel.
+class TarquelVR5812AudioProcessor : public juce::AudioProcessor,
+                                    public juce::VST3ClientExtensions,
+                                    private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int numPrograms = 12;
@@ -77,6 +91,14 @@ public:
 
     void resyncModels (bool allModels);
 
+    // The editor's A/B switch: makes the channel (0 = A, 1 = B) of the current program active
+    // and writes its stored values into the parameters under suspension, as a program change
+    // does, then raises valuesChanged_ and programChanged_ and tells the host.
+    void switchActiveChannel (int channel);
+
+    // VST3: the host's component handler, handed over by the wrapper (see the class comment).
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
+
     juce::String getCurrentPresetName() const;
     juce::String getChannelPresetName (int channel) const;
     void setCurrentPresetName (const juce::String& name);
@@ -131,13 +153,29 @@ private:
     void processChunk (juce::AudioBuffer<float>& buffer);
     void growScratchBuffers (int numSamples);
 
+    // How the parameter writes of one load reach the host (see the class comment).
+    struct HostNotice
+    {
+        bool direct = false; // the processor tells the host itself once the load is done
+        std::array<bool, numParameters> written {};
+        std::array<float, numParameters> values {};
+    };
+    // Set on this thread while a host state is restored: the host re-reads every value after a
+    // restore, and edit calls in the middle of one would read as the user's automation.
+    static int& stateRestoreDepth() noexcept;
+    static bool& inAudioCallback() noexcept;
+    HostNotice beginHostNotice() const;
+    void writeParameterForHost (HostNotice& notice, int index, float value);
+    void finishHostNotice (const HostNotice& notice);
+    void applyChannelToParameters (HostNotice& notice, const ProgramRecord& program, int channel);
+
     struct PatchProgram;
     void writeChannel (juce::XmlElement& parent, int program, int channel) const;
     void writeValueElement (juce::XmlElement& parent, int program, int channel, int index, int numSteps,
                             bool isDiscrete) const;
     void writeChannelValues (juce::XmlElement& parent, int program, int channel) const;
     void readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const;
-    void applyValuesToParameters (const juce::XmlElement* first);
+    void applyValuesToParameters (const juce::XmlElement* first, HostNotice& notice);
     bool lookUpValueElement (const juce::XmlElement& element, int& numSteps, float& value) const;
     PatchLoadResult loadPresetPatch (const juce::XmlElement& document);
     PatchLoadResult restoreFullState (const juce::XmlElement& document);
@@ -187,6 +225,8 @@ private:
     float crossfadeGain_ = 0.0f;
     float crossfadeStep_ = 0.0f;
     std::atomic<int> oversamplingIndex_ { 0 };
+
+    std::atomic<Steinberg::FUnknown*> componentHandler_ { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarquelVR5812AudioProcessor)
 };

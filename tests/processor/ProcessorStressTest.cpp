@@ -8,33 +8,20 @@
 
 namespace
 {
-// What the editor's A/B switch does: under suspension, make the other channel active, write
-// its values through the parameters and resynchronise the selected model.
+// The editor's A/B switch: the other channel of the current program becomes active.
 void switchChannel (TarquelVR5812AudioProcessor& processor)
 {
-    processor.suspendProcessing (true);
-    processor.setModelsInSync (false);
-    auto& program = processor.getCurrentProgramRecord();
-    const auto channel = 1 - program.getActiveChannel();
-    program.setActiveChannel (channel);
-    for (int j = 0; j < TarquelVR5812AudioProcessor::numParameters; ++j)
-        processor.getParameterObject (j)->setValueNotifyingHost (program.getValue (channel, j));
-    if (processor.isPrepared())
-        processor.resyncModels (false);
-    processor.suspendProcessing (false);
-    processor.valuesChanged_ = true;
-    processor.programChanged_ = true;
+    processor.switchActiveChannel (1 - processor.getCurrentProgramRecord().getActiveChannel());
 }
 } // namespace
 
 // The audio thread processes while other threads do what hosts and the editor do: automate
 // every parameter, switch types and oversampling, change programs, switch A/B channels, load
-// and save presets and host state, while the models' oversampling timers run on the message
-// thread. Run under ThreadSanitizer it proves the hand-overs; in a plain build it checks the
-// output stays finite.
+// and save presets and host state, while the message thread runs. Run under ThreadSanitizer it
+// proves the hand-overs; in a plain build it checks the output stays finite.
 TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
 {
-    // This thread is the message thread: the models' timers run on it (below).
+    // This thread is the message thread (below).
     const juce::ScopedJuceInitialiser_GUI messageThread;
     TarquelVR5812AudioProcessor processor;
     processor.setRateAndBufferSizeDetails (44100.0, 256);
@@ -117,7 +104,7 @@ TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
         ++writersDone;
     });
 
-    // The message loop runs the models' timers, which complete the oversampling switches.
+    // A message loop, as in a host; the loads above run on other threads.
     while (writersDone.load() < 2)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 

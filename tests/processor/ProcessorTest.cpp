@@ -405,3 +405,31 @@ TEST (ProcessorLifetime, ConstructedAndDestroyedWithoutPreparing)
         EXPECT_FALSE (processor->isPrepared());
     }
 }
+
+TEST_F (ProcessorFixture, AbSwitchAppliesTheOtherChannelLikeAProgramChange)
+{
+    prepare();
+    auto& program = processor.getCurrentProgramRecord();
+    program.setValue (1, TarquelVR5812AudioProcessor::distortionTypeIndex, 3.0f / 4.000001f);
+    program.setValue (1, TarquelVR5812AudioProcessor::distortionIndex, 0.9f);
+    processor.programChanged_ = processor.valuesChanged_ = processor.abChanged_ = false;
+
+    processor.switchActiveChannel (2);
+    EXPECT_EQ (program.getActiveChannel(), 0);
+    EXPECT_FALSE (processor.valuesChanged_.load());
+
+    processor.switchActiveChannel (1);
+    EXPECT_EQ (program.getActiveChannel(), 1);
+    EXPECT_EQ (processor.getParameterObject (TarquelVR5812AudioProcessor::distortionIndex)->getValue(), 0.9f);
+    EXPECT_EQ (processor.getActiveModelIndex(), 3);
+    EXPECT_FALSE (processor.isModelCrossfading());
+    EXPECT_TRUE (processor.areModelsInSync());
+    EXPECT_TRUE (processor.valuesChanged_.load());
+    EXPECT_TRUE (processor.programChanged_.load());
+    EXPECT_FALSE (processor.abChanged_.load()); // the editor's switch already shows the channel
+
+    // Channel A kept its own values.
+    processor.switchActiveChannel (0);
+    EXPECT_EQ (processor.getParameterObject (TarquelVR5812AudioProcessor::distortionIndex)->getValue(), 0.5f);
+    EXPECT_EQ (processor.getActiveModelIndex(), 0);
+}
