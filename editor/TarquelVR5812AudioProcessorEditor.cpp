@@ -475,28 +475,14 @@ void TarquelVR5812AudioProcessorEditor::switchAbChannel()
     const auto copyArtwork =
         channel != 0 ? TARQUEL_ARTWORK (ab_copy_b_to_a) : TARQUEL_ARTWORK (ab_copy_a_to_b);
 
-    auto& program = processor_->getCurrentProgramRecord();
-    program.setActiveChannel (channel);
     presetMenu_->setCurrentName (processor_->getChannelPresetName (channel));
     abCopyButton_->setImage (copyArtwork);
 
-    // The audio callback outputs silence while the parameters jump to the other channel.
-    processor_->suspendProcessing (true);
-    processor_->setModelsInSync (false);
-
-    const auto& parameters = processor_->getParameters();
-    for (int i = 0; i < parameters.size(); ++i)
-        if (processor_->getParameterInfo (i) != nullptr)
-            parameters[i]->setValueNotifyingHost (program.getValue (channel, i));
-
-    if (processor_->isPrepared())
-        processor_->resyncModels (false);
-
-    processor_->suspendProcessing (false);
-
-    processor_->valuesChanged_.store (true, std::memory_order_relaxed);
-    processor_->programChanged_.store (true, std::memory_order_relaxed);
-    processor_->updateHostDisplay();
+    // Makes the channel active and rewrites the parameters from it as a program change does:
+    // silence while suspended, the models resynchronised, the host told of every new value,
+    // valuesChanged_ and programChanged_ raised. abChanged_ stays clear: the lever already shows
+    // the channel.
+    processor_->switchActiveChannel (channel);
 }
 
 void TarquelVR5812AudioProcessorEditor::copyAbChannel()
