@@ -50,12 +50,12 @@ public:
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** obj) override
     {
         static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
         static const Steinberg::TUID unknownId = INLINE_UID (0x00000000, 0x00000000, 0xC0000000, 0x00000046);
-        if (std::memcmp (iid, handlerId, sizeof (Steinberg::TUID)) == 0 ||
-            std::memcmp (iid, unknownId, sizeof (Steinberg::TUID)) == 0)
+        if (std::memcmp (requested, handlerId, sizeof (Steinberg::TUID)) == 0 ||
+            std::memcmp (requested, unknownId, sizeof (Steinberg::TUID)) == 0)
         {
             addRef();
             *obj = this;
