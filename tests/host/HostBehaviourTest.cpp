@@ -46,7 +46,7 @@ juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, con
     return *plugin.getParameters()[juce::jmax (0, index)];
 }
 
-// Lets the models' message-thread timers (the deferred oversampling switch) run.
+// Services the message loop between blocks, as a host's UI thread does while it plays.
 void dispatchMessages (int milliseconds = 1)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

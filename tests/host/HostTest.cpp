@@ -287,7 +287,7 @@ TEST (HostedPlugin, ProOversamplingSwitchFadesToSilenceAndBackWithoutAClick)
             peak = std::max (peak, blockPeak);
             if (blockPeak == 0.0f)
                 ++silentBlocks;
-            // Let the plug-in's timers run between blocks, as a host's message thread would.
+            // Service the message loop between blocks, as a host's UI thread would.
             juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         }
     };
