@@ -124,20 +124,35 @@ TEST (ProcessorRealtime, ALongBlockEqualsTheHostSplittingIt)
     }
 }
 
-// The counter the tests above rely on sees the C allocator as well as operator new.
+// The counter the tests above rely on sees the C allocator as well as operator new. (The
+// pointers are volatile so that no call can be optimised away.)
 TEST (ProcessorRealtime, TheAllocationCounterSeesEveryAllocator)
 {
-    const AllocationCounter counter;
-    delete new int (1);
+    const auto counts = [] (auto&& allocate)
     {
-        juce::HeapBlock<float> block (16); // malloc, then realloc
-        block.realloc (4096);
-    }
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    void* volatile raw = std::calloc (8, 8);
-    std::free (raw);
-    EXPECT_GE (counter.count(), 4);
-#else
-    EXPECT_GE (counter.count(), 1);
+        const AllocationCounter counter;
+        allocate();
+        return counter.count();
+    };
+
+    EXPECT_GE (counts ([] {
+                   int* volatile object = new int (1);
+                   delete object;
+               }),
+               1);
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    EXPECT_GE (counts ([] {
+                   void* volatile p = std::malloc (16);
+                   std::free (p);
+               }),
+               1);
+    EXPECT_GE (counts ([] {
+                   void* volatile p = std::calloc (8, 8);
+                   std::free (p);
+               }),
+               1);
+    void* volatile grown = std::malloc (16);
+    EXPECT_GE (counts ([&] { grown = std::realloc (grown, 4096); }), 1);
+    std::free (grown);
 #endif
 }
