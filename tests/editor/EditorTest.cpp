@@ -498,8 +498,22 @@ TEST_F (EditorTest, DoubleClickResetsAKnobToItsOwnValue)
         knob.setValue (0.2, juce::sendNotificationSync);
         ASSERT_NEAR (valueOf (p, c.parameter), 0.2f, 1.0e-6f);
 
+        // The reset is one gesture for the host, begun before the value and ended after it.
+        struct Gestures : juce::AudioProcessorParameter::Listener
+        {
+            juce::StringArray events;
+            void parameterValueChanged (int, float) override { events.add ("value"); }
+            void parameterGestureChanged (int, bool starting) override
+            {
+                events.add (starting ? "begin" : "end");
+            }
+        } gestures;
+        auto& parameter = *p.getParameterObject (c.parameter);
+        parameter.addListener (&gestures);
         knob.mouseDoubleClick (mouseEventOn (knob, 2));
+        parameter.removeListener (&gestures);
         EXPECT_NEAR (valueOf (p, c.parameter), c.reset, 1.0e-6f);
+        EXPECT_EQ (gestures.events.joinIntoString (" "), "begin value end");
 
         // Alt with a single click does the same.
         knob.setValue (0.2, juce::sendNotificationSync);
@@ -910,5 +924,36 @@ TEST_F (EditorTest, TwoInstancesKeepTheirOwnLookWhicheverEditorClosesFirst)
 
         close (staying);
         EXPECT_FALSE (isOurs (juce::Desktop::getInstance().getDefaultLookAndFeel()));
+    }
+}
+
+TEST_F (EditorTest, ClosesWithItsPanelsOpen)
+{
+    auto& p = makeProcessor();
+    for (int panel = 0; panel < 4; ++panel)
+    {
+        auto& editor = openSettled (p);
+        switch (panel)
+        {
+            case 0:
+                editor.handleFileMenu (2);
+                break; // the save browser with its 200 ms timer
+            case 1:
+                editor.handleFileMenu (4);
+                break; // the missing-manual alert
+            case 2:
+                editor.showAbout();
+                break;
+            default:
+                writePreset (p, "Open.tvrp");
+                p.setCurrentPresetName ("Open.tvrp");
+                editor.handleFileMenu (1); // the overwrite question
+                break;
+        }
+        EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr) << panel;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+        close (editor);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << panel;
+        EXPECT_EQ (settingsText(), settingsFalse) << panel;
     }
 }
