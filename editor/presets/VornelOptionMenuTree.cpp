@@ -247,6 +247,9 @@ void VornelOptionMenuTree::setCurrentName (const juce::String& relativePath)
 int VornelOptionMenuTree::showPopupMenu (juce::PopupMenu& rootMenu)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
+    // The menu takes the label's look-and-feel, which its editor keeps whatever another
+    // instance's editor does to the desktop default.
+    rootMenu.setLookAndFeel (&getLookAndFeel());
     return rootMenu.showMenu (
         juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (standardItemHeight));
 #else
