@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything and runs the whole suite: the unit and
-# host tests, the concurrency stress test under ThreadSanitizer, and the unit and host tests
-# under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Installs what the tests need, checks the C++ formatting, builds everything and runs the
+# whole suite: the unit and host tests, the concurrency stress test under ThreadSanitizer,
+# and the unit and host tests under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-dependencies.sh
+scripts/check-format.sh
 jobs=$(nproc)
 
 # Thread safety: the DSP and processor suites, with their concurrency stress tests, in a
