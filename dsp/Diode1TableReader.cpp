@@ -68,4 +68,3 @@ void Diode1TableReader::lookup (double& sample) const noexcept
 
     sample = (double)(float)result;
 }
-

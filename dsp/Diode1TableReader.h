@@ -45,8 +45,14 @@ public:
     [[gnu::always_inline]] inline __m256d lookupQuad (__m256d samples) const noexcept;
 #endif
 
-    int getFactorIndex() const { return factorIndex_.load (std::memory_order_relaxed); }
-    float getRate() const { return rate_; }
+    int getFactorIndex() const
+    {
+        return factorIndex_.load (std::memory_order_relaxed);
+    }
+    float getRate() const
+    {
+        return rate_;
+    }
 
 private:
     int numEntries_ = 0;
@@ -85,11 +91,11 @@ template <class V>
 inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
 {
     const __m128d pos =
-        _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double) offset_), samples), _mm_set1_pd ((double) scale_));
+        _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double)offset_), samples), _mm_set1_pd ((double)scale_));
 
     // floor(pos) in 1 .. n - 3 exactly when 1 <= pos < n - 2; NaN fails both.
     const __m128d interior = _mm_and_pd (_mm_cmpge_pd (pos, _mm_set1_pd (1.0)),
-                                         _mm_cmplt_pd (pos, _mm_set1_pd ((double) (numEntries_ - 2))));
+                                         _mm_cmplt_pd (pos, _mm_set1_pd ((double)(numEntries_ - 2))));
     if (_mm_movemask_pd (interior) != 3)
     {
         alignas (16) double lanes[2];
@@ -115,7 +121,7 @@ inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
     const __m128d p3 = _mm_cvtps_pd (_mm_movehl_ps (high, high));
 
     using oversampling::kernel::Stereo;
-    const __m128d result = diodeCurve::lagrange (Stereo { t }, Stereo { p0 }, Stereo { p1 }, Stereo { p2 }, Stereo { p3 }).v;
+    const __m128d result = diodeCurve::lagrange (Stereo{t}, Stereo{p0}, Stereo{p1}, Stereo{p2}, Stereo{p3}).v;
 
     return _mm_cvtps_pd (_mm_cvtpd_ps (result));
 }
@@ -123,10 +129,11 @@ inline __m128d Diode1TableReader::lookupPair (__m128d samples) const noexcept
 #ifdef __AVX__
 inline __m256d Diode1TableReader::lookupQuad (__m256d samples) const noexcept
 {
-    const __m256d pos = _mm256_mul_pd (_mm256_add_pd (_mm256_set1_pd ((double) offset_), samples),
-                                       _mm256_set1_pd ((double) scale_));
-    const __m256d interior = _mm256_and_pd (_mm256_cmp_pd (pos, _mm256_set1_pd (1.0), _CMP_GE_OQ),
-                                            _mm256_cmp_pd (pos, _mm256_set1_pd ((double) (numEntries_ - 2)), _CMP_LT_OQ));
+    const __m256d pos = _mm256_mul_pd (_mm256_add_pd (_mm256_set1_pd ((double)offset_), samples),
+                                       _mm256_set1_pd ((double)scale_));
+    const __m256d interior =
+        _mm256_and_pd (_mm256_cmp_pd (pos, _mm256_set1_pd (1.0), _CMP_GE_OQ),
+                       _mm256_cmp_pd (pos, _mm256_set1_pd ((double)(numEntries_ - 2)), _CMP_LT_OQ));
     if (_mm256_movemask_pd (interior) != 15)
         return _mm256_set_m128d (lookupPair (_mm256_extractf128_pd (samples, 1)),
                                  lookupPair (_mm256_castpd256_pd128 (samples)));
@@ -144,7 +151,7 @@ inline __m256d Diode1TableReader::lookupQuad (__m256d samples) const noexcept
     const __m256d p3 = _mm256_cvtps_pd (r3);
 
     using oversampling::kernel::Quad;
-    const __m256d result = diodeCurve::lagrange (Quad { t }, Quad { p0 }, Quad { p1 }, Quad { p2 }, Quad { p3 }).v;
+    const __m256d result = diodeCurve::lagrange (Quad{t}, Quad{p0}, Quad{p1}, Quad{p2}, Quad{p3}).v;
 
     return _mm256_cvtps_pd (_mm256_cvtpd_ps (result));
 }

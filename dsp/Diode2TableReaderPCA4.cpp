@@ -158,7 +158,7 @@ void Diode2TableReaderPCA4::lookup (double& sample, double& previous) const noex
 Diode2TableReaderPCA4::Weights Diode2TableReaderPCA4::currentWeights() const noexcept
 {
     const int r = rateIndex_.load (std::memory_order_relaxed);
-    return { _mm_set1_ps (basis_[r]), _mm_set1_ps (basis_[r + numRateIndices]),
-             _mm_set1_ps (basis_[r + 2 * numRateIndices]), _mm_set1_ps (basis_[r + 3 * numRateIndices]),
-             _mm_set1_ps (mean_[r]) };
+    return {_mm_set1_ps (basis_[r]), _mm_set1_ps (basis_[r + numRateIndices]),
+            _mm_set1_ps (basis_[r + 2 * numRateIndices]), _mm_set1_ps (basis_[r + 3 * numRateIndices]),
+            _mm_set1_ps (mean_[r])};
 }

@@ -52,11 +52,13 @@ public:
     // returns G(sample, previous). Inside the grid the four corners share the four lanes of one
     // SSE register, each lane doing lookup's single-precision sums in lookup's order; points off
     // the grid take lookup itself.
-    [[gnu::always_inline]] inline double read (double sample, double previous, const Weights& w) const noexcept;
+    [[gnu::always_inline]] inline double read (double sample, double previous,
+                                               const Weights& w) const noexcept;
 
     // read on two channels at once, lane 0 left and lane 1 right, each against its own previous
     // output; both lanes do read's operations while both are inside the grid.
-    [[gnu::always_inline]] inline __m128d readPair (__m128d samples, __m128d previous, const Weights& w) const noexcept;
+    [[gnu::always_inline]] inline __m128d readPair (__m128d samples, __m128d previous,
+                                                    const Weights& w) const noexcept;
 
     double getPreviousLeft() const noexcept { return previousLeft_; }
     double getPreviousRight() const noexcept { return previousRight_; }
@@ -119,20 +121,20 @@ inline __m128 Diode2TableReaderPCA4::corners (int at, const Weights& w) const no
 
 inline double Diode2TableReaderPCA4::read (double sample, double previous, const Weights& w) const noexcept
 {
-    const double pu = ((double) inputOffset_ + sample) * (double) inputScale_;
-    const double pv = ((double) stateOffset_ + previous) * (double) stateScale_;
+    const double pu = ((double)inputOffset_ + sample) * (double)inputScale_;
+    const double pv = ((double)stateOffset_ + previous) * (double)stateScale_;
 
     // Inside the grid, floor is the truncation and the next point exists; NaN fails too.
-    if (! (pu >= 0.0 && pu < (double) lastX_ && pv >= 0.0 && pv < (double) lastY_))
+    if (!(pu >= 0.0 && pu < (double)lastX_ && pv >= 0.0 && pv < (double)lastY_))
     {
         lookup (sample, previous);
         return sample;
     }
 
-    const int i = (int) pu;
-    const int j = (int) pv;
-    const double fu = pu - (double) i;
-    const double fv = pv - (double) j;
+    const int i = (int)pu;
+    const int j = (int)pv;
+    const double fu = pu - (double)i;
+    const double fv = pv - (double)j;
 
     const __m128 g = corners (i * ny_ + j, w);
     const __m128d c01 = _mm_cvtps_pd (g);
@@ -144,17 +146,18 @@ inline double Diode2TableReaderPCA4::read (double sample, double previous, const
     return c0 * (1.0 - fu) * (1.0 - fv) + c2 * fu * (1.0 - fv) + c1 * (1.0 - fu) * fv + c3 * fu * fv;
 }
 
-inline __m128d Diode2TableReaderPCA4::readPair (__m128d samples, __m128d previous, const Weights& w) const noexcept
+inline __m128d Diode2TableReaderPCA4::readPair (__m128d samples, __m128d previous,
+                                                const Weights& w) const noexcept
 {
-    const __m128d pu = _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double) inputOffset_), samples),
-                                   _mm_set1_pd ((double) inputScale_));
-    const __m128d pv = _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double) stateOffset_), previous),
-                                   _mm_set1_pd ((double) stateScale_));
+    const __m128d pu = _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double)inputOffset_), samples),
+                                   _mm_set1_pd ((double)inputScale_));
+    const __m128d pv = _mm_mul_pd (_mm_add_pd (_mm_set1_pd ((double)stateOffset_), previous),
+                                   _mm_set1_pd ((double)stateScale_));
 
     const __m128d zero = _mm_setzero_pd();
     const __m128d inside =
-        _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (pu, zero), _mm_cmplt_pd (pu, _mm_set1_pd ((double) lastX_))),
-                    _mm_and_pd (_mm_cmpge_pd (pv, zero), _mm_cmplt_pd (pv, _mm_set1_pd ((double) lastY_))));
+        _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (pu, zero), _mm_cmplt_pd (pu, _mm_set1_pd ((double)lastX_))),
+                    _mm_and_pd (_mm_cmpge_pd (pv, zero), _mm_cmplt_pd (pv, _mm_set1_pd ((double)lastY_))));
     if (_mm_movemask_pd (inside) != 3)
     {
         alignas (16) double s[2], p[2];
@@ -170,7 +173,8 @@ inline __m128d Diode2TableReaderPCA4::readPair (__m128d samples, __m128d previou
 
     // Grid offsets of both lanes, in 32-bit lanes 0 and 1.
     const int atLeft = _mm_cvtsi128_si32 (i) * ny_ + _mm_cvtsi128_si32 (j);
-    const int atRight = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1)) * ny_ + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1));
+    const int atRight =
+        _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1)) * ny_ + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1));
     const __m128 gLeft = corners (atLeft, w);
     const __m128 gRight = corners (atRight, w);
 
@@ -187,6 +191,8 @@ inline __m128d Diode2TableReaderPCA4::readPair (__m128d samples, __m128d previou
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d gu = _mm_sub_pd (one, fu);
     const __m128d gv = _mm_sub_pd (one, fv);
-    const __m128d sum = _mm_add_pd (_mm_mul_pd (_mm_mul_pd (c0, gu), gv), _mm_mul_pd (_mm_mul_pd (c2, fu), gv));
-    return _mm_add_pd (_mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (c1, gu), fv)), _mm_mul_pd (_mm_mul_pd (c3, fu), fv));
+    const __m128d sum =
+        _mm_add_pd (_mm_mul_pd (_mm_mul_pd (c0, gu), gv), _mm_mul_pd (_mm_mul_pd (c2, fu), gv));
+    return _mm_add_pd (_mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (c1, gu), fv)),
+                       _mm_mul_pd (_mm_mul_pd (c3, fu), fv));
 }

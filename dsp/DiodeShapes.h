@@ -13,16 +13,17 @@ struct CurveShape
 {
     const Diode1TableReader& reader;
 
-    [[gnu::always_inline]] oversampling::kernel::Stereo operator() (oversampling::kernel::Stereo v) const noexcept
+    [[gnu::always_inline]] oversampling::kernel::Stereo
+    operator() (oversampling::kernel::Stereo v) const noexcept
     {
-        return { reader.lookupPair (OpampLimiter::limitPair (v.v)) };
+        return {reader.lookupPair (OpampLimiter::limitPair (v.v))};
     }
 
     [[gnu::always_inline]] oversampling::kernel::Mono operator() (oversampling::kernel::Mono v) const noexcept
     {
         double sample = OpampLimiter::limit (v.v);
         reader.lookup (sample);
-        return { sample };
+        return {sample};
     }
 };
 
@@ -37,18 +38,21 @@ struct NetworkShape
 
     NetworkShape (const NetworkShape&) = delete;
     NetworkShape& operator= (const NetworkShape&) = delete;
-    ~NetworkShape() { reader.setPrevious (_mm_cvtsd_f64 (previous), _mm_cvtsd_f64 (_mm_unpackhi_pd (previous, previous))); }
+    ~NetworkShape()
+    {
+        reader.setPrevious (_mm_cvtsd_f64 (previous), _mm_cvtsd_f64 (_mm_unpackhi_pd (previous, previous)));
+    }
 
     [[gnu::always_inline]] oversampling::kernel::Stereo operator() (oversampling::kernel::Stereo v) noexcept
     {
         previous = reader.readPair (OpampLimiter::limitPair (v.v), previous, weights);
-        return { previous };
+        return {previous};
     }
 
     [[gnu::always_inline]] oversampling::kernel::Mono operator() (oversampling::kernel::Mono v) noexcept
     {
         const double out = reader.read (OpampLimiter::limit (v.v), _mm_cvtsd_f64 (previous), weights);
         previous = _mm_move_sd (previous, _mm_set_sd (out));
-        return { out };
+        return {out};
     }
 };

@@ -60,11 +60,11 @@ void DiodeStageOS<Reader>::prepareOversampling()
 template <class Reader>
 oversampling::kernel::DryBuffers DiodeStageOS<Reader>::takeDryPath() noexcept
 {
-    if (dryAlignment_ == nullptr || ! isEnabled() || dryAlignment_->getActiveIndex() != getActiveIndex())
+    if (dryAlignment_ == nullptr || !isEnabled() || dryAlignment_->getActiveIndex() != getActiveIndex())
         return {};
     auto& bank = dryAlignment_->filterBank();
     dryAlignment_ = nullptr;
-    return { &bank, dryLeft_, dryRight_ };
+    return {&bank, dryLeft_, dryRight_};
 }
 
 // Per base-rate sample: N sub-samples (sub-sample 0 the input times N, the rest zeros),
@@ -81,25 +81,25 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
             return hooks->diode2Stereo (*this, left, right, numSamples);
     }
 
-    Shape shape { reader_ };
+    Shape shape{reader_};
     const int n = oversampling::numSubSamples (getActiveIndex());
     using namespace oversampling::kernel;
 
-    if (! isEnabled())
+    if (!isEnabled())
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            const Stereo out = shape (frame ((double) left[i] * (double) n, (double) right[i] * (double) n));
-            left[i] = (float) oversampling::kernel::left (out);
-            right[i] = (float) oversampling::kernel::right (out);
+            const Stereo out = shape (frame ((double)left[i] * (double)n, (double)right[i] * (double)n));
+            left[i] = (float)oversampling::kernel::left (out);
+            right[i] = (float)oversampling::kernel::right (out);
         }
         return;
     }
 
     const DryBuffers dry = takeDryPath();
     if (dry.bank != nullptr && oversampling::avx::isAvailable())
-        oversampling::avx::processStereo (filterBank(), *dry.bank, n, left, right, dry.left, dry.right, numSamples,
-                                          shape);
+        oversampling::avx::processStereo (filterBank(), *dry.bank, n, left, right, dry.left, dry.right,
+                                          numSamples, shape);
     else
         oversampleStereo (filterBank(), n, left, right, numSamples, shape, dry);
 }
@@ -115,14 +115,14 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
             return hooks->diode2Mono (*this, samples, numSamples);
     }
 
-    Shape shape { reader_ };
+    Shape shape{reader_};
     const int n = oversampling::numSubSamples (getActiveIndex());
     using namespace oversampling::kernel;
 
-    if (! isEnabled())
+    if (!isEnabled())
     {
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = (float) shape (Mono { (double) samples[i] * (double) n }).v;
+            samples[i] = (float)shape (Mono{(double)samples[i] * (double)n}).v;
         return;
     }
 
@@ -134,10 +134,10 @@ template class DiodeStageOS<Diode2TableReaderPCA4>;
 
 Diode1StageOS::Diode1StageOS (const DiodeTables::Curve& curve)
 {
-    if (curve.values != nullptr && curve.count == (std::size_t) numEntries_)
+    if (curve.values != nullptr && curve.count == (std::size_t)numEntries_)
     {
         tableReady_ = true;
-        table_ = std::make_unique<float[]> ((size_t) numEntries_);
+        table_ = std::make_unique<float[]> ((size_t)numEntries_);
         std::copy (curve.values, curve.values + numEntries_, table_.get());
         reader_.setRange (inputMinimum_, inputMaximum_, numEntries_);
         reader_.setTable (table_.get());
@@ -149,13 +149,14 @@ Diode1StageOS::Diode1StageOS (const DiodeTables::Curve& curve)
 
 Diode2StageOS::Diode2StageOS (const DiodeTables::Grid& grid)
 {
-    if (grid.planes != nullptr && grid.planeCount == (std::size_t) DiodeTables::planeFloats && grid.basis != nullptr
-        && grid.basisCount == (std::size_t) DiodeTables::basisFloats && grid.mean != nullptr)
+    if (grid.planes != nullptr && grid.planeCount == (std::size_t)DiodeTables::planeFloats &&
+        grid.basis != nullptr && grid.basisCount == (std::size_t)DiodeTables::basisFloats &&
+        grid.mean != nullptr)
     {
         tableReady_ = true;
-        planes_ = std::make_unique<float[]> ((size_t) DiodeTables::planeFloats);
-        basis_ = std::make_unique<float[]> ((size_t) DiodeTables::basisFloats);
-        mean_ = std::make_unique<float[]> ((size_t) DiodeTables::meanFloats);
+        planes_ = std::make_unique<float[]> ((size_t)DiodeTables::planeFloats);
+        basis_ = std::make_unique<float[]> ((size_t)DiodeTables::basisFloats);
+        mean_ = std::make_unique<float[]> ((size_t)DiodeTables::meanFloats);
         std::copy_n (grid.planes, DiodeTables::planeFloats, planes_.get());
         std::copy_n (grid.basis, DiodeTables::basisFloats, basis_.get());
         std::copy_n (grid.mean, DiodeTables::meanFloats, mean_.get());

@@ -75,7 +75,8 @@ protected:
     friend struct ReferencePath;
 
     // The limiter and the reader on one sub-sample (DiodeShapes.h).
-    using Shape = std::conditional_t<std::is_same_v<Reader, Diode1TableReader>, struct CurveShape, struct NetworkShape>;
+    using Shape =
+        std::conditional_t<std::is_same_v<Reader, Diode1TableReader>, struct CurveShape, struct NetworkShape>;
 
     void reloadFilters();
     oversampling::kernel::DryBuffers takeDryPath() noexcept;

@@ -18,7 +18,10 @@ public:
 
     virtual void setSampleRate (float sampleRate) { sampleRate_ = sampleRate; }
     virtual float getSampleRate() const { return sampleRate_; }
-    virtual juce::String getName() const { return blockName_ != nullptr ? juce::String (blockName_) : juce::String(); }
+    virtual juce::String getName() const
+    {
+        return blockName_ != nullptr ? juce::String (blockName_) : juce::String();
+    }
 
     virtual void reset()
     {
@@ -77,8 +80,9 @@ public:
 
     float getParameter (int index) const
     {
-        return juce::isPositiveAndBelow (index, numParameters_) ? parameters_[(size_t) index].load (std::memory_order_relaxed)
-                                                                : 0.0f;
+        return juce::isPositiveAndBelow (index, numParameters_)
+                   ? parameters_[(size_t)index].load (std::memory_order_relaxed)
+                   : 0.0f;
     }
 
 protected:

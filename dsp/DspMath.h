@@ -12,10 +12,10 @@ inline int roundHalfEven (double x) noexcept
 {
     if (std::isnan (x))
         return 0;
-    if (x >= (double) std::numeric_limits<int>::max())
+    if (x >= (double)std::numeric_limits<int>::max())
         return std::numeric_limits<int>::max();
-    if (x <= (double) std::numeric_limits<int>::min())
+    if (x <= (double)std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
-    return (int) std::nearbyint (x);
+    return (int)std::nearbyint (x);
 }
 } // namespace dspmath

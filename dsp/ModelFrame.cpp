@@ -7,7 +7,7 @@
 
 ModelFrame::ModelFrame (const char* modelName)
 {
-    parameters_ = std::make_unique<std::atomic<float>[]> ((size_t) ModelParameter::count);
+    parameters_ = std::make_unique<std::atomic<float>[]> ((size_t)ModelParameter::count);
     numParameters_ = ModelParameter::count;
     blockName_ = modelName;
 }
@@ -59,18 +59,33 @@ void ModelFrame::update()
 void ModelFrame::setParameter (int index, float value)
 {
     if (juce::isPositiveAndBelow (index, numParameters_))
-        parameters_[(size_t) index].store (value, std::memory_order_relaxed);
+        parameters_[(size_t)index].store (value, std::memory_order_relaxed);
 
     switch (index)
     {
-        case ModelParameter::OnBypass: setOnState (value > 0.5f); break;
-        case ModelParameter::InputVolume: setInputGain (value + value); break;
-        case ModelParameter::Distortion: setDistortion (value); break;
-        case ModelParameter::Tone: setTone (value); break;
-        case ModelParameter::Level: setLevel (value); break;
-        case ModelParameter::DryWet: setDryWet (value); break;
-        case ModelParameter::Oversampling: setOversamplingIndex (value); break;
-        default: break;
+        case ModelParameter::OnBypass:
+            setOnState (value > 0.5f);
+            break;
+        case ModelParameter::InputVolume:
+            setInputGain (value + value);
+            break;
+        case ModelParameter::Distortion:
+            setDistortion (value);
+            break;
+        case ModelParameter::Tone:
+            setTone (value);
+            break;
+        case ModelParameter::Level:
+            setLevel (value);
+            break;
+        case ModelParameter::DryWet:
+            setDryWet (value);
+            break;
+        case ModelParameter::Oversampling:
+            setOversamplingIndex (value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -78,12 +93,23 @@ void ModelFrame::updateParameter (int index)
 {
     switch (index)
     {
-        case ModelParameter::OnBypass: updateOnOffFade(); break;
-        case ModelParameter::Distortion: updateDistortionStage(); break;
-        case ModelParameter::Tone: updateToneStage(); break;
-        case ModelParameter::Level: updateLevelStage(); break;
-        case ModelParameter::Oversampling: beginOversamplingChange(); break;
-        default: break; // the input gain ramp and the mix read their values per block
+        case ModelParameter::OnBypass:
+            updateOnOffFade();
+            break;
+        case ModelParameter::Distortion:
+            updateDistortionStage();
+            break;
+        case ModelParameter::Tone:
+            updateToneStage();
+            break;
+        case ModelParameter::Level:
+            updateLevelStage();
+            break;
+        case ModelParameter::Oversampling:
+            beginOversamplingChange();
+            break;
+        default:
+            break; // the input gain ramp and the mix read their values per block
     }
 }
 
@@ -123,7 +149,7 @@ void ModelFrame::setDryWet (float value) noexcept
 
 void ModelFrame::setOversamplingIndex (float value) noexcept
 {
-    const int index = dspmath::roundHalfEven ((double) value * 3.0);
+    const int index = dspmath::roundHalfEven ((double)value * 3.0);
     oversamplingFactorIndex_.store (index, std::memory_order_relaxed);
     if (auto* stage = clippingStage())
         stage->setFactorIndex (index);
@@ -139,7 +165,7 @@ void ModelFrame::setBlockSize (int numSamples, bool reallocate)
 
 void ModelFrame::allocateBuffers (int numSamples, bool reallocate)
 {
-    const auto n = (size_t) std::max (numSamples, 0);
+    const auto n = (size_t)std::max (numSamples, 0);
 
     if (reallocate || fadeBufferL_ == nullptr)
     {
@@ -167,7 +193,7 @@ bool ModelFrame::chainReady() noexcept
 
 void ModelFrame::applyAllParameters()
 {
-    if (! chainReady())
+    if (!chainReady())
         return;
 
     auto& stage = *clippingStage();
@@ -188,7 +214,7 @@ void ModelFrame::applyAllParameters()
     stage.prepareOversampling();
 
     const float fs = sampleRate_;
-    const float blockSize = (float) blockSize_;
+    const float blockSize = (float)blockSize_;
     inputLevel_.store (0.0f, std::memory_order_relaxed);
     meterDecay_ = expf (-1000.0f / (fs * 200.0f));
     clipHoldCounter_ = 1.0f;
@@ -225,7 +251,7 @@ void ModelFrame::beginOversamplingChange() noexcept
     silenced_.store (false, std::memory_order_relaxed);
 
     // A model that is off passes its input and has nothing to fade.
-    if (! lastOnState_.load (std::memory_order_relaxed))
+    if (!lastOnState_.load (std::memory_order_relaxed))
         silenced_.store (true, std::memory_order_relaxed);
 
     switchRequests_.fetch_add (1, std::memory_order_release);
@@ -246,7 +272,7 @@ void ModelFrame::takeRequests() noexcept
     {
         const int length = onOffFadeLength (sampleRate_);
         fadeLength_.store (length, std::memory_order_relaxed);
-        fadeStep_.store (1.0f / (float) length, std::memory_order_relaxed);
+        fadeStep_.store (1.0f / (float)length, std::memory_order_relaxed);
         if (onOff == requestOn)
             startFade (FadingIn, 0.0f, 1.0f);
         else
@@ -261,7 +287,7 @@ void ModelFrame::takeRequests() noexcept
         silentSamples_ = 0; // a new request counts its silence afresh
         const int length = silenceFadeLength (sampleRate_);
         fadeLength_.store (length, std::memory_order_relaxed);
-        fadeStep_.store (1.0f / (float) length, std::memory_order_relaxed);
+        fadeStep_.store (1.0f / (float)length, std::memory_order_relaxed);
 
         // Fade out from wherever the chain output stands: a switch during a fade-in leaves
         // from the gain reached, and one during silence stays silent, so nothing jumps.
@@ -276,7 +302,8 @@ void ModelFrame::takeRequests() noexcept
                 startFade (FadingOutToSilence, wet, 1.0f - wet);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -359,7 +386,7 @@ void ModelFrame::processBlock (float* left, float* right, int numSamples)
             std::fill_n (right, zeros, 0.0f);
         silentSamples_ += zeros;
 
-        if (! reloadPending_ || silentSamples_ < hold)
+        if (!reloadPending_ || silentSamples_ < hold)
             return;
 
         reloadWhileSilent();
@@ -374,12 +401,19 @@ void ModelFrame::processBlock (float* left, float* right, int numSamples)
 
     switch (state)
     {
-        case Active: processChain<Channels> (left, right, numSamples); break;
+        case Active:
+            processChain<Channels> (left, right, numSamples);
+            break;
         case FadingIn:
-        case FadingInFromSilence: processFading<Channels> (left, right, numSamples, true); break;
+        case FadingInFromSilence:
+            processFading<Channels> (left, right, numSamples, true);
+            break;
         case FadingOut:
-        case FadingOutToSilence: processFading<Channels> (left, right, numSamples, false); break;
-        default: break;
+        case FadingOutToSilence:
+            processFading<Channels> (left, right, numSamples, false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -471,7 +505,7 @@ void ModelFrame::processChannels (FxModuleBase& block, float* left, float* right
 template <int Channels>
 void ModelFrame::processChain (float* left, float* right, int numSamples)
 {
-    if (! chainReady())
+    if (!chainReady())
         return;
 
     float* dryL = dryCopyL_.get();
@@ -513,8 +547,8 @@ void ModelFrame::meterBlock (const float* left, const float* right, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float magnitude = right != nullptr ? std::max (std::abs (left[i]), std::abs (right[i]))
-                                                 : std::abs (left[i]);
+        const float magnitude =
+            right != nullptr ? std::max (std::abs (left[i]), std::abs (right[i])) : std::abs (left[i]);
         const float p = std::min (1.0f, magnitude);
 
         if (p > level)

@@ -90,10 +90,10 @@ public:
     }
     int getDryFactorIndex() const noexcept { return dryAlignment_.getActiveIndex(); }
 
-    static int onOffFadeLength (float sampleRate) noexcept { return (int) (sampleRate * 0.0045f); }
-    static int silenceFadeLength (float sampleRate) noexcept { return (int) ((double) sampleRate * 0.25); }
+    static int onOffFadeLength (float sampleRate) noexcept { return (int)(sampleRate * 0.0045f); }
+    static int silenceFadeLength (float sampleRate) noexcept { return (int)((double)sampleRate * 0.25); }
     // Samples of silence before a pending oversampling switch reloads the filters (100 ms).
-    static int silenceHoldLength (float sampleRate) noexcept { return (int) ((double) sampleRate * 0.1); }
+    static int silenceHoldLength (float sampleRate) noexcept { return (int)((double)sampleRate * 0.1); }
 
 protected:
     // Runs the default parameters through setParameter, then clearState and initialise.
@@ -151,36 +151,36 @@ private:
     template <int Channels>
     void processFading (float* left, float* right, int numSamples, bool fadeIn);
 
-    std::atomic<bool> silenced_ { false };
-    std::atomic<bool> onState_ { true };
-    std::atomic<bool> lastOnState_ { true };
-    std::atomic<float> inputGain_ { 1.0f };
+    std::atomic<bool> silenced_{false};
+    std::atomic<bool> onState_{true};
+    std::atomic<bool> lastOnState_{true};
+    std::atomic<float> inputGain_{1.0f};
 
     float meterDecay_ = 0.0f;
-    std::atomic<float> inputLevel_ { 0.0f };
-    std::atomic<float> clipIndicator_ { 0.0f };
+    std::atomic<float> inputLevel_{0.0f};
+    std::atomic<float> clipIndicator_{0.0f};
     float clipHoldCounter_ = 1.0f;
     float clipHoldIncrement_ = 0.0f;
 
     std::unique_ptr<float[]> dryCopyL_;
     std::unique_ptr<float[]> dryCopyR_;
-    std::atomic<float> distortionValue_ { 0.5f };
-    std::atomic<float> toneValue_ { 0.5f };
-    std::atomic<float> levelValue_ { 0.5f };
-    std::atomic<float> dryWetValue_ { 1.0f };
-    std::atomic<int> oversamplingFactorIndex_ { 0 };
+    std::atomic<float> distortionValue_{0.5f};
+    std::atomic<float> toneValue_{0.5f};
+    std::atomic<float> levelValue_{0.5f};
+    std::atomic<float> dryWetValue_{1.0f};
+    std::atomic<int> oversamplingFactorIndex_{0};
 
     std::unique_ptr<float[]> fadeBufferL_;
     std::unique_ptr<float[]> fadeBufferR_;
-    std::atomic<int> fadeState_ { Active };
-    std::atomic<int> fadeLength_ { 0 };
-    std::atomic<float> fadeStep_ { 0.0f };
-    std::atomic<float> wetGain_ { 1.0f };
-    std::atomic<float> fadeGain_ { 0.0f };
+    std::atomic<int> fadeState_{Active};
+    std::atomic<int> fadeLength_{0};
+    std::atomic<float> fadeStep_{0.0f};
+    std::atomic<float> wetGain_{1.0f};
+    std::atomic<float> fadeGain_{0.0f};
 
     // Requests from the parameter thread, taken by the audio side.
-    std::atomic<int> onOffRequest_ { noRequest };
-    std::atomic<unsigned> switchRequests_ { 0 };
+    std::atomic<int> onOffRequest_{noRequest};
+    std::atomic<unsigned> switchRequests_{0};
 
     // Audio side: the oversampling switch waiting for its reload, and the silence counted so far.
     unsigned switchRequestsTaken_ = 0;

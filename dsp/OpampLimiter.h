@@ -32,7 +32,8 @@ public:
             return _mm_set_pd (limit (lanes[1]), limit (lanes[0]));
         }
         const __m128d ceilingGain = _mm_div_pd (_mm_set1_pd (ceiling), magnitude);
-        const __m128d gain = _mm_or_pd (_mm_and_pd (top, ceilingGain), _mm_andnot_pd (top, _mm_set1_pd (1.0)));
+        const __m128d gain =
+            _mm_or_pd (_mm_and_pd (top, ceilingGain), _mm_andnot_pd (top, _mm_set1_pd (1.0)));
         return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (x, gain)));
     }
 
@@ -44,7 +45,8 @@ public:
         const __m256d above = _mm256_cmp_pd (magnitude, _mm256_set1_pd (threshold), _CMP_GT_OQ);
         const __m256d top = _mm256_cmp_pd (magnitude, _mm256_set1_pd (kneeTop), _CMP_GE_OQ);
         if (_mm256_movemask_pd (_mm256_andnot_pd (top, above)) != 0)
-            return _mm256_set_m128d (limitPair (_mm256_extractf128_pd (x, 1)), limitPair (_mm256_castpd256_pd128 (x)));
+            return _mm256_set_m128d (limitPair (_mm256_extractf128_pd (x, 1)),
+                                     limitPair (_mm256_castpd256_pd128 (x)));
         const __m256d ceilingGain = _mm256_div_pd (_mm256_set1_pd (ceiling), magnitude);
         const __m256d gain = _mm256_blendv_pd (_mm256_set1_pd (1.0), ceilingGain, top);
         return _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_mul_pd (x, gain)));

@@ -22,8 +22,8 @@ struct WetShape
 
     [[gnu::always_inline]] Quad operator() (Quad q) noexcept
     {
-        const Stereo shaped = shape (Stereo { _mm256_castpd256_pd128 (q.v) });
-        return Quad { _mm256_insertf128_pd (q.v, shaped.v, 0) };
+        const Stereo shaped = shape (Stereo{_mm256_castpd256_pd128 (q.v)});
+        return Quad{_mm256_insertf128_pd (q.v, shaped.v, 0)};
     }
 
     template <class S = Shape, std::enable_if_t<std::is_same_v<S, CurveShape>, int> = 0>
@@ -31,8 +31,8 @@ struct WetShape
     {
         const __m256d wet = _mm256_permute2f128_pd (a.v, b.v, 0x20);
         const __m256d shaped = shape.reader.lookupQuad (OpampLimiter::limitQuad (wet));
-        outA = Quad { _mm256_insertf128_pd (a.v, _mm256_castpd256_pd128 (shaped), 0) };
-        outB = Quad { _mm256_insertf128_pd (b.v, _mm256_extractf128_pd (shaped, 1), 0) };
+        outA = Quad{_mm256_insertf128_pd (a.v, _mm256_castpd256_pd128 (shaped), 0)};
+        outB = Quad{_mm256_insertf128_pd (b.v, _mm256_extractf128_pd (shaped, 1), 0)};
     }
 };
 
@@ -40,31 +40,29 @@ template <class Shape>
 void run (FilterBank& wet, FilterBank& dry, int n, float* left, float* right, float* dryLeft, float* dryRight,
           int numSamples, Shape& shape) noexcept
 {
-    const double gain = (double) n;
-    History* up[] = { &wet.interpolationLeft, &wet.interpolationRight, &dry.interpolationLeft,
-                      &dry.interpolationRight };
-    History* down[] = { &wet.decimationLeft, &wet.decimationRight, &dry.decimationLeft, &dry.decimationRight };
+    const double gain = (double)n;
+    History* up[] = {&wet.interpolationLeft, &wet.interpolationRight, &dry.interpolationLeft,
+                     &dry.interpolationRight};
+    History* down[] = {&wet.decimationLeft, &wet.decimationRight, &dry.decimationLeft, &dry.decimationRight};
 
-    WetShape<Shape> shapeWet { shape };
+    WetShape<Shape> shapeWet{shape};
 
     kernel::oversampleBlock<Quad, false> (
-        wet, kernel::PathHistories { up, down }, nullptr, n, numSamples,
-        [&] (int i) __attribute__ ((always_inline))
-        {
-            const double l = (double) left[i] * gain;
-            const double r = (double) right[i] * gain;
-            const double dl = (double) dryLeft[i] * gain;
-            const double dr = (double) dryRight[i] * gain;
-            return FramePair<Quad> { Quad { _mm256_set_pd (dr, dl, r, l) }, Quad {} };
+        wet, kernel::PathHistories{up, down}, nullptr, n, numSamples,
+        [&](int i) __attribute__ ((always_inline)) {
+            const double l = (double)left[i] * gain;
+            const double r = (double)right[i] * gain;
+            const double dl = (double)dryLeft[i] * gain;
+            const double dr = (double)dryRight[i] * gain;
+            return FramePair<Quad>{Quad{_mm256_set_pd (dr, dl, r, l)}, Quad{}};
         },
-        [&] (int i, FramePair<Quad> v) __attribute__ ((always_inline))
-        {
+        [&](int i, FramePair<Quad> v) __attribute__ ((always_inline)) {
             const __m128d w = _mm256_castpd256_pd128 (v.wet.v);
             const __m128d d = _mm256_extractf128_pd (v.wet.v, 1);
-            left[i] = (float) _mm_cvtsd_f64 (w);
-            right[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (w, w));
-            dryLeft[i] = (float) _mm_cvtsd_f64 (d);
-            dryRight[i] = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (d, d));
+            left[i] = (float)_mm_cvtsd_f64 (w);
+            right[i] = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (w, w));
+            dryLeft[i] = (float)_mm_cvtsd_f64 (d);
+            dryRight[i] = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (d, d));
         },
         shapeWet);
 }

@@ -67,7 +67,7 @@ namespace oversampling::avx
 namespace
 {
 const bool processorHasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
-std::atomic<bool> allowed { true };
+std::atomic<bool> allowed{true};
 } // namespace
 
 bool isAvailable() noexcept

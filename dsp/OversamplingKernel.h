@@ -32,27 +32,27 @@ namespace oversampling::kernel
 struct Mono
 {
     double v;
-    static Mono load (const double* p) noexcept { return { *p }; }
+    static Mono load (const double* p) noexcept { return {*p}; }
     void store (double* p) const noexcept { *p = v; }
-    static Mono splat (double d) noexcept { return { d }; }
-    friend Mono operator+ (Mono a, Mono b) noexcept { return { a.v + b.v }; }
-    friend Mono operator- (Mono a, Mono b) noexcept { return { a.v - b.v }; }
-    friend Mono operator* (Mono a, Mono b) noexcept { return { a.v * b.v }; }
+    static Mono splat (double d) noexcept { return {d}; }
+    friend Mono operator+ (Mono a, Mono b) noexcept { return {a.v + b.v}; }
+    friend Mono operator- (Mono a, Mono b) noexcept { return {a.v - b.v}; }
+    friend Mono operator* (Mono a, Mono b) noexcept { return {a.v * b.v}; }
     // Keeps the value in a register, so the compiler does not fold a reload into each use.
-    void pin() noexcept { asm ("" : "+x"(v)); }
+    void pin() noexcept { asm("" : "+x"(v)); }
     static constexpr int lanes = 1;
 };
 
 struct Stereo
 {
     __m128d v;
-    static Stereo load (const double* p) noexcept { return { _mm_load_pd (p) }; }
+    static Stereo load (const double* p) noexcept { return {_mm_load_pd (p)}; }
     void store (double* p) const noexcept { _mm_store_pd (p, v); }
-    static Stereo splat (double d) noexcept { return { _mm_set1_pd (d) }; }
-    friend Stereo operator+ (Stereo a, Stereo b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
-    friend Stereo operator- (Stereo a, Stereo b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
-    friend Stereo operator* (Stereo a, Stereo b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
-    void pin() noexcept { asm ("" : "+x"(v)); }
+    static Stereo splat (double d) noexcept { return {_mm_set1_pd (d)}; }
+    friend Stereo operator+ (Stereo a, Stereo b) noexcept { return {_mm_add_pd (a.v, b.v)}; }
+    friend Stereo operator- (Stereo a, Stereo b) noexcept { return {_mm_sub_pd (a.v, b.v)}; }
+    friend Stereo operator* (Stereo a, Stereo b) noexcept { return {_mm_mul_pd (a.v, b.v)}; }
+    void pin() noexcept { asm("" : "+x"(v)); }
     static constexpr int lanes = 2;
 };
 
@@ -62,20 +62,20 @@ struct Stereo
 struct Quad
 {
     __m256d v;
-    static Quad load (const double* p) noexcept { return { _mm256_load_pd (p) }; }
+    static Quad load (const double* p) noexcept { return {_mm256_load_pd (p)}; }
     void store (double* p) const noexcept { _mm256_store_pd (p, v); }
-    static Quad splat (double d) noexcept { return { _mm256_set1_pd (d) }; }
-    friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
-    friend Quad operator- (Quad a, Quad b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
-    friend Quad operator* (Quad a, Quad b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
-    void pin() noexcept { asm ("" : "+x"(v)); }
+    static Quad splat (double d) noexcept { return {_mm256_set1_pd (d)}; }
+    friend Quad operator+ (Quad a, Quad b) noexcept { return {_mm256_add_pd (a.v, b.v)}; }
+    friend Quad operator- (Quad a, Quad b) noexcept { return {_mm256_sub_pd (a.v, b.v)}; }
+    friend Quad operator* (Quad a, Quad b) noexcept { return {_mm256_mul_pd (a.v, b.v)}; }
+    void pin() noexcept { asm("" : "+x"(v)); }
     static constexpr int lanes = 4;
 };
 #endif
 
 inline Stereo frame (double left, double right) noexcept
 {
-    return { _mm_set_pd (right, left) };
+    return {_mm_set_pd (right, left)};
 }
 inline double left (Stereo v) noexcept
 {
@@ -204,7 +204,7 @@ template <int N, int J, class V>
 [[gnu::always_inline]] inline V feedForward (V in, Slot at, const Coefficients<V>& c) noexcept
 {
     in.store (at.x);
-    return feedForwardFrom<N, J, 0, false> (V {}, at.x, c);
+    return feedForwardFrom<N, J, 0, false> (V{}, at.x, c);
 }
 
 // The end of filterStep: the flush to zero, then the output into the history.
@@ -301,7 +301,7 @@ struct ShapesPairs : std::false_type
 template <class Shape, class V>
 struct ShapesPairs<Shape, V,
                    std::void_t<decltype (std::declval<Shape&>() (std::declval<V>(), std::declval<V>(),
-                                                                   std::declval<V&>(), std::declval<V&>()))>>
+                                                                 std::declval<V&>(), std::declval<V&>()))>>
     : std::true_type
 {
 };
@@ -323,9 +323,9 @@ struct Pipeline
     Window<V>& down;
     Window<V>* dryUp;
     Window<V>* dryDown;
-    V interpolated[(size_t) chunk]; // this chunk's interpolated sub-samples, not yet shaped
-    V shaped[(size_t) chunk];       // shaped ones, the previous chunk's until overwritten
-    V dryShaped[Dry ? (size_t) chunk : 1];
+    V interpolated[(size_t)chunk]; // this chunk's interpolated sub-samples, not yet shaped
+    V shaped[(size_t)chunk];       // shaped ones, the previous chunk's until overwritten
+    V dryShaped[Dry ? (size_t)chunk : 1];
 
     // Where the interpolation and decimation memories of the current frame start; each frame
     // takes N steps from there, and the positions advance once per frame.
@@ -334,12 +334,12 @@ struct Pipeline
         Slot up, down, dryUp, dryDown;
     };
 
-    static Slot slotAt (Window<V>& w, int j) noexcept { return { w.xAt (w.pos + j), w.yAt (w.pos + j) }; }
+    static Slot slotAt (Window<V>& w, int j) noexcept { return {w.xAt (w.pos + j), w.yAt (w.pos + j)}; }
 
     Frame beginUp() noexcept
     {
         up.reserve (N);
-        Frame at {};
+        Frame at{};
         at.up = slotAt (up, 0);
         if constexpr (Dry)
         {
@@ -374,7 +374,7 @@ struct Pipeline
             dryDown->pos += N;
     }
 
-    static Slot next (Slot s, int j) noexcept { return { s.x + j * V::lanes, s.y + j * V::lanes }; }
+    static Slot next (Slot s, int j) noexcept { return {s.x + j * V::lanes, s.y + j * V::lanes}; }
 
     template <int J>
     [[gnu::always_inline]] void interpolateSub (int f, const Frame& at, const FramePair<V>& in) noexcept
@@ -406,7 +406,8 @@ struct Pipeline
                                                            FramePair<V>& out) noexcept
     {
         V u, d;
-        stepPair<S, J> (J == 0 ? in.wet : zero<V>(), next (at.up, J), u, shaped[f * N + J], next (at.down, J), d, c);
+        stepPair<S, J> (J == 0 ? in.wet : zero<V>(), next (at.up, J), u, shaped[f * N + J], next (at.down, J),
+                        d, c);
         interpolated[f * N + J] = u;
         if constexpr (J == 0)
             out.wet = d;
@@ -426,10 +427,11 @@ struct Pipeline
     template <int J, class Shape>
     [[gnu::always_inline]] void shapeSub (int first, Shape& shape) noexcept
     {
-        if constexpr (N % 2 != 0 || ! ShapesPairs<Shape, V>::value)
+        if constexpr (N % 2 != 0 || !ShapesPairs<Shape, V>::value)
             shaped[first + J] = shape (interpolated[first + J]);
         else if constexpr (J % 2 == 0)
-            shape (interpolated[first + J], interpolated[first + J + 1], shaped[first + J], shaped[first + J + 1]);
+            shape (interpolated[first + J], interpolated[first + J + 1], shaped[first + J],
+                   shaped[first + J + 1]);
     }
 
     template <class Shape>
@@ -457,9 +459,9 @@ struct Pipeline
     // Decimates the shaped sub-samples in slot f; returns sub-sample 0 of each path.
     [[gnu::always_inline]] FramePair<V> decimate (int f) noexcept
     {
-        Frame at {};
+        Frame at{};
         beginDown (at);
-        FramePair<V> out {};
+        FramePair<V> out{};
         unroll<N> ([&] (auto j) { decimateSub<decltype (j)::value> (f, at, out); });
         endDown();
         return out;
@@ -472,7 +474,7 @@ struct Pipeline
     {
         Frame at = beginUp();
         beginDown (at);
-        FramePair<V> out {};
+        FramePair<V> out{};
         unroll<N> (
             [&] (auto j)
             {
@@ -524,8 +526,8 @@ struct PathHistories
 // With a dry path its frames go through the same filters (its own memories) unshaped.
 // CanRide = false leaves out the code for a dry path (dry must then be null).
 template <class V, bool CanRide = true, class In, class Out, class Shape>
-void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHistories* dry, int n, int numFrames,
-                      In&& in, Out&& out, Shape&& shape) noexcept
+void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHistories* dry, int n,
+                      int numFrames, In&& in, Out&& out, Shape&& shape) noexcept
 {
     const Coefficients<V> c (bank);
     Window<V> windowUp;
@@ -558,13 +560,13 @@ void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHisto
         {
             if (dry != nullptr)
             {
-                Pipeline<N, S, V, true> { c, windowUp, windowDown, &dryWindows.up, &dryWindows.down, {}, {}, {} }.run (
-                    numFrames, in, out, shape);
+                Pipeline<N, S, V, true>{c, windowUp, windowDown, &dryWindows.up, &dryWindows.down, {}, {}, {}}
+                    .run (numFrames, in, out, shape);
                 return;
             }
         }
-        Pipeline<N, S, V, false> { c, windowUp, windowDown, nullptr, nullptr, {}, {}, {} }.run (numFrames, in, out,
-                                                                                                 shape);
+        Pipeline<N, S, V, false>{c, windowUp, windowDown, nullptr, nullptr, {}, {}, {}}.run (numFrames, in,
+                                                                                             out, shape);
     };
     using One = std::integral_constant<int, 1>;
     switch (n)
@@ -581,7 +583,9 @@ void oversampleBlock (const FilterBank& bank, PathHistories wet, const PathHisto
             skip ? run (std::integral_constant<int, 8>{}, std::integral_constant<int, 8>{})
                  : run (std::integral_constant<int, 8>{}, One{});
             break;
-        default: run (One{}, One{}); break;
+        default:
+            run (One{}, One{});
+            break;
     }
 
     windowUp.store (wet.up);
@@ -615,9 +619,9 @@ template <class Shape>
 void oversampleStereo (FilterBank& bank, int n, float* left, float* right, int numSamples, Shape&& shape,
                        const DryBuffers& dry = {}) noexcept
 {
-    const double gain = (double) n;
-    History* up[] = { &bank.interpolationLeft, &bank.interpolationRight };
-    History* down[] = { &bank.decimationLeft, &bank.decimationRight };
+    const double gain = (double)n;
+    History* up[] = {&bank.interpolationLeft, &bank.interpolationRight};
+    History* down[] = {&bank.decimationLeft, &bank.decimationRight};
     float* dryL = dry.left;
     float* dryR = dry.right;
     if (dry.bank == nullptr)
@@ -626,24 +630,25 @@ void oversampleStereo (FilterBank& bank, int n, float* left, float* right, int n
         dryR = right;
     }
     FilterBank& dryBank = dry.bank != nullptr ? *dry.bank : bank;
-    History* dryUp[] = { &dryBank.interpolationLeft, &dryBank.interpolationRight };
-    History* dryDown[] = { &dryBank.decimationLeft, &dryBank.decimationRight };
-    const PathHistories dryPath { dryUp, dryDown };
+    History* dryUp[] = {&dryBank.interpolationLeft, &dryBank.interpolationRight};
+    History* dryDown[] = {&dryBank.decimationLeft, &dryBank.decimationRight};
+    const PathHistories dryPath{dryUp, dryDown};
 
     oversampleBlock<Stereo> (
-        bank, PathHistories { up, down }, dry.bank != nullptr ? &dryPath : nullptr, n, numSamples,
-        [&] (int i) {
-            return FramePair<Stereo> { frame ((double) left[i] * gain, (double) right[i] * gain),
-                                       frame ((double) dryL[i] * gain, (double) dryR[i] * gain) };
+        bank, PathHistories{up, down}, dry.bank != nullptr ? &dryPath : nullptr, n, numSamples,
+        [&] (int i)
+        {
+            return FramePair<Stereo>{frame ((double)left[i] * gain, (double)right[i] * gain),
+                                     frame ((double)dryL[i] * gain, (double)dryR[i] * gain)};
         },
         [&] (int i, FramePair<Stereo> v)
         {
-            left[i] = (float) kernel::left (v.wet);
-            right[i] = (float) kernel::right (v.wet);
+            left[i] = (float)kernel::left (v.wet);
+            right[i] = (float)kernel::right (v.wet);
             if (dry.bank != nullptr)
             {
-                dryL[i] = (float) kernel::left (v.dry);
-                dryR[i] = (float) kernel::right (v.dry);
+                dryL[i] = (float)kernel::left (v.dry);
+                dryR[i] = (float)kernel::right (v.dry);
             }
         },
         shape);
@@ -653,25 +658,25 @@ template <class Shape>
 void oversampleMono (FilterBank& bank, int n, float* samples, int numSamples, Shape&& shape,
                      const DryBuffers& dry = {}) noexcept
 {
-    const double gain = (double) n;
-    History* up[] = { &bank.interpolationLeft };
-    History* down[] = { &bank.decimationLeft };
+    const double gain = (double)n;
+    History* up[] = {&bank.interpolationLeft};
+    History* down[] = {&bank.decimationLeft};
     float* drySamples = dry.bank != nullptr ? dry.left : samples;
     FilterBank& dryBank = dry.bank != nullptr ? *dry.bank : bank;
-    History* dryUp[] = { &dryBank.interpolationLeft };
-    History* dryDown[] = { &dryBank.decimationLeft };
-    const PathHistories dryPath { dryUp, dryDown };
+    History* dryUp[] = {&dryBank.interpolationLeft};
+    History* dryDown[] = {&dryBank.decimationLeft};
+    const PathHistories dryPath{dryUp, dryDown};
 
     oversampleBlock<Mono> (
-        bank, PathHistories { up, down }, dry.bank != nullptr ? &dryPath : nullptr, n, numSamples,
+        bank, PathHistories{up, down}, dry.bank != nullptr ? &dryPath : nullptr, n, numSamples,
         [&] (int i) {
-            return FramePair<Mono> { Mono { (double) samples[i] * gain }, Mono { (double) drySamples[i] * gain } };
+            return FramePair<Mono>{Mono{(double)samples[i] * gain}, Mono{(double)drySamples[i] * gain}};
         },
         [&] (int i, FramePair<Mono> v)
         {
-            samples[i] = (float) v.wet.v;
+            samples[i] = (float)v.wet.v;
             if (dry.bank != nullptr)
-                drySamples[i] = (float) v.dry.v;
+                drySamples[i] = (float)v.dry.v;
         },
         shape);
 }

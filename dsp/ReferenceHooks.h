@@ -24,4 +24,4 @@ struct ReferenceHooks
     void (*diode2Mono) (DiodeStageOS<Diode2TableReaderPCA4>&, float*, int);
 };
 
-inline std::atomic<const ReferenceHooks*> referenceHooks { nullptr };
+inline std::atomic<const ReferenceHooks*> referenceHooks{nullptr};

@@ -19,7 +19,9 @@ juce::File userDocuments()
 juce::File commonApplicationData()
 {
     const auto& folder = commonDataOverride();
-    return folder == juce::File() ? juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory) : folder;
+    return folder == juce::File()
+               ? juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+               : folder;
 }
 
 void setCommonApplicationDataOverride (const juce::File& folder)
@@ -34,12 +36,18 @@ juce::File userPresetFolder()
 
 juce::File settingsFile()
 {
-    return userDocuments().getChildFile ("Vornel").getChildFile ("Settings").getChildFile ("TarquelVR5812.setting");
+    return userDocuments()
+        .getChildFile ("Vornel")
+        .getChildFile ("Settings")
+        .getChildFile ("TarquelVR5812.setting");
 }
 
 static juce::File factoryRoot()
 {
-    return commonApplicationData().getChildFile ("Vornel").getChildFile ("Default Presets").getChildFile ("TarquelVR5812");
+    return commonApplicationData()
+        .getChildFile ("Vornel")
+        .getChildFile ("Default Presets")
+        .getChildFile ("TarquelVR5812");
 }
 
 juce::File factoryPresetFolder()
@@ -54,6 +62,9 @@ juce::File fallbackFactoryPresetFolder()
 
 juce::File userManual()
 {
-    return commonApplicationData().getChildFile ("Vornel").getChildFile ("User Manuals").getChildFile ("TarquelVR5812 Manual.pdf");
+    return commonApplicationData()
+        .getChildFile ("Vornel")
+        .getChildFile ("User Manuals")
+        .getChildFile ("TarquelVR5812 Manual.pdf");
 }
 } // namespace PluginFolders

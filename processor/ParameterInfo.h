@@ -19,7 +19,7 @@ struct ParameterInfo
         if (numSteps < 0)
             return 0.0f;
         if (isDiscrete)
-            return plainValue / ((float) numSteps + 0.000001f);
-        return plainValue / (float) numSteps;
+            return plainValue / ((float)numSteps + 0.000001f);
+        return plainValue / (float)numSteps;
     }
 };

@@ -26,7 +26,7 @@ bool isPatchRoot (const juce::XmlElement* document)
 
 bool isProperties (const juce::XmlElement& element)
 {
-    return ! element.isTextElement() && element.getTagName().equalsIgnoreCase ("Properties");
+    return !element.isTextElement() && element.getTagName().equalsIgnoreCase ("Properties");
 }
 
 // Calls f for every child that is an element (text nodes are not counted).
@@ -34,7 +34,7 @@ template <typename Function>
 void forEachChildElement (const juce::XmlElement& parent, Function&& f)
 {
     for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        if (! child->isTextElement())
+        if (!child->isTextElement())
             f (*child);
 }
 
@@ -70,7 +70,7 @@ std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createPatch (bool
 
     if (isPresetFile)
     {
-        writeChannelValues (*properties, current, programs_[(size_t) current].getActiveChannel());
+        writeChannelValues (*properties, current, programs_[(size_t)current].getActiveChannel());
     }
     else
     {
@@ -80,7 +80,7 @@ std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createPatch (bool
         {
             auto preset = std::make_unique<juce::XmlElement> ("Preset");
             preset->setAttribute ("preset", i);
-            preset->setAttribute ("activeChannel", programs_[(size_t) i].getActiveChannel());
+            preset->setAttribute ("activeChannel", programs_[(size_t)i].getActiveChannel());
 
             for (int j = 0; j < ProgramRecord::numChannels; ++j)
                 writeChannel (*preset, i, j);
@@ -99,7 +99,7 @@ std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createCurrentProg
     auto properties = createProperties();
     const auto current = currentProgram_.load (std::memory_order_relaxed);
 
-    properties->setAttribute ("activeChannel", programs_[(size_t) current].getActiveChannel());
+    properties->setAttribute ("activeChannel", programs_[(size_t)current].getActiveChannel());
     for (int j = 0; j < ProgramRecord::numChannels; ++j)
         writeChannel (*properties, current, j);
 
@@ -111,24 +111,25 @@ void TarquelVR5812AudioProcessor::writeChannel (juce::XmlElement& parent, int pr
 {
     auto* element = parent.createNewChildElement ("Channel");
     element->setAttribute ("channel", channel);
-    element->setAttribute ("presetPath", programs_[(size_t) program].getPresetPath (channel));
+    element->setAttribute ("presetPath", programs_[(size_t)program].getPresetPath (channel));
     writeChannelValues (*element, program, channel);
 }
 
-void TarquelVR5812AudioProcessor::writeChannelValues (juce::XmlElement& parent, int program, int channel) const
+void TarquelVR5812AudioProcessor::writeChannelValues (juce::XmlElement& parent, int program,
+                                                      int channel) const
 {
     for (const auto& info : parameterInfos_)
         writeValueElement (parent, program, channel, info.index, info.numSteps, info.isDiscrete);
 }
 
-void TarquelVR5812AudioProcessor::writeValueElement (juce::XmlElement& parent, int program, int channel, int index,
-                                                     int numSteps, bool isDiscrete) const
+void TarquelVR5812AudioProcessor::writeValueElement (juce::XmlElement& parent, int program, int channel,
+                                                     int index, int numSteps, bool isDiscrete) const
 {
     auto* element = parent.createNewChildElement ("Value");
     element->setAttribute ("property", getParameterInfoName (index));
     element->setAttribute ("type", numSteps == 0 ? "boolean" : "number");
 
-    const auto value = programs_[(size_t) program].getValue (channel, index);
+    const auto value = programs_[(size_t)program].getValue (channel, index);
     element->addTextElement (patchtext::formatValue (value, numSteps, isDiscrete));
 }
 
@@ -143,7 +144,7 @@ void TarquelVR5812AudioProcessor::readChannelValues (const juce::XmlElement* fir
         const auto name = element->getAttributeValue (0);
         for (const auto& info : parameterInfos_)
             if (name == info.name)
-                program.values[(size_t) channel][(size_t) info.index] =
+                program.values[(size_t)channel][(size_t)info.index] =
                     patchtext::denormaliseValue (element->getAllSubText(), info);
     }
 }
@@ -154,7 +155,7 @@ void TarquelVR5812AudioProcessor::applyValuesToParameters (const juce::XmlElemen
     readChannelValues (first, staged, 0);
 
     for (const auto& info : parameterInfos_)
-        if (const auto& value = staged.values[0][(size_t) info.index])
+        if (const auto& value = staged.values[0][(size_t)info.index])
             writeParameterForHost (notice, info.index, *value);
 }
 
@@ -162,7 +163,7 @@ bool TarquelVR5812AudioProcessor::lookUpValueElement (const juce::XmlElement& el
                                                       float& value) const
 {
     const auto name = element.getAttributeValue (0);
-    const auto& program = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
+    const auto& program = programs_[(size_t)currentProgram_.load (std::memory_order_relaxed)];
 
     for (const auto& info : parameterInfos_)
     {
@@ -179,18 +180,18 @@ bool TarquelVR5812AudioProcessor::lookUpValueElement (const juce::XmlElement& el
 
 void TarquelVR5812AudioProcessor::commitPatchProgram (int index, const PatchProgram& staged)
 {
-    auto& program = programs_[(size_t) index];
+    auto& program = programs_[(size_t)index];
 
     if (staged.activeChannel)
         program.setActiveChannel (*staged.activeChannel);
 
     for (int j = 0; j < ProgramRecord::numChannels; ++j)
     {
-        if (const auto& path = staged.presetPath[(size_t) j])
+        if (const auto& path = staged.presetPath[(size_t)j])
             program.setPresetPath (j, *path);
 
         for (int k = 0; k < ProgramRecord::numValues; ++k)
-            if (const auto& value = staged.values[(size_t) j][(size_t) k])
+            if (const auto& value = staged.values[(size_t)j][(size_t)k])
                 program.setValue (j, k, *value);
     }
 }
@@ -201,7 +202,7 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
     if (document == nullptr)
         return patchNotRecognised;
 
-    if (! isPatchRoot (document))
+    if (!isPatchRoot (document))
         return isPresetFile ? patchNotRecognised : stateRestored;
 
     return isPresetFile ? loadPresetPatch (*document) : restoreFullState (*document);
@@ -210,11 +211,12 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
 PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (const juce::XmlElement& document)
 {
     const juce::XmlElement* properties = nullptr;
-    forEachChildElement (document, [&] (const juce::XmlElement& child)
-    {
-        if (properties == nullptr && isProperties (child))
-            properties = &child;
-    });
+    forEachChildElement (document,
+                         [&] (const juce::XmlElement& child)
+                         {
+                             if (properties == nullptr && isProperties (child))
+                                 properties = &child;
+                         });
 
     if (properties == nullptr)
         return patchNotRecognised;
@@ -240,76 +242,87 @@ PatchLoadResult TarquelVR5812AudioProcessor::restoreFullState (const juce::XmlEl
     int chosenProgram = 0;
     int chosenChannel = 0;
 
-    forEachChildElement (document, [&] (const juce::XmlElement& properties)
-    {
-        if (! isProperties (properties))
-            return;
-
-        const auto activePreset = patchtext::readInteger (properties.getAttributeValue (3));
-        int i = 0;
-
-        // Elements past the twelfth program and the second channel have nowhere to go.
-        forEachChildElement (properties, [&] (const juce::XmlElement& preset)
+    forEachChildElement (
+        document,
+        [&] (const juce::XmlElement& properties)
         {
-            const auto program = i++;
-            if (program >= numPrograms)
+            if (!isProperties (properties))
                 return;
 
-            const auto activeChannel = patchtext::readInteger (preset.getAttributeValue (1));
-            staged[(size_t) program].activeChannel = clampChannel (activeChannel);
-            int j = 0;
+            const auto activePreset = patchtext::readInteger (properties.getAttributeValue (3));
+            int i = 0;
 
-            forEachChildElement (preset, [&] (const juce::XmlElement& channelElement)
-            {
-                const auto channel = j++;
-                if (channel >= ProgramRecord::numChannels)
-                    return;
-
-                staged[(size_t) program].presetPath[(size_t) channel] = channelElement.getAttributeValue (1);
-                if (activePreset == program && activeChannel == channel)
+            // Elements past the twelfth program and the second channel have nowhere to go.
+            forEachChildElement (
+                properties,
+                [&] (const juce::XmlElement& preset)
                 {
-                    chosenProgram = program;
-                    chosenChannel = channel;
-                }
-                readChannelValues (channelElement.getFirstChildElement(), staged[(size_t) program], channel);
-            });
+                    const auto program = i++;
+                    if (program >= numPrograms)
+                        return;
+
+                    const auto activeChannel = patchtext::readInteger (preset.getAttributeValue (1));
+                    staged[(size_t)program].activeChannel = clampChannel (activeChannel);
+                    int j = 0;
+
+                    forEachChildElement (preset,
+                                         [&] (const juce::XmlElement& channelElement)
+                                         {
+                                             const auto channel = j++;
+                                             if (channel >= ProgramRecord::numChannels)
+                                                 return;
+
+                                             staged[(size_t)program].presetPath[(size_t)channel] =
+                                                 channelElement.getAttributeValue (1);
+                                             if (activePreset == program && activeChannel == channel)
+                                             {
+                                                 chosenProgram = program;
+                                                 chosenChannel = channel;
+                                             }
+                                             readChannelValues (channelElement.getFirstChildElement(),
+                                                                staged[(size_t)program], channel);
+                                         });
+                });
         });
-    });
 
     for (int i = 0; i < numPrograms; ++i)
-        commitPatchProgram (i, staged[(size_t) i]);
+        commitPatchProgram (i, staged[(size_t)i]);
 
-    programs_[(size_t) chosenProgram].setActiveChannel (chosenChannel);
+    programs_[(size_t)chosenProgram].setActiveChannel (chosenChannel);
     setCurrentProgram (chosenProgram);
     return stateRestored;
 }
 
 bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElement* document)
 {
-    if (! isPatchRoot (document))
+    if (!isPatchRoot (document))
         return false;
 
     const auto current = currentProgram_.load (std::memory_order_relaxed);
     PatchProgram staged;
     int j = 0; // counts channels across every "Properties"
 
-    forEachChildElement (*document, [&] (const juce::XmlElement& properties)
-    {
-        if (! isProperties (properties))
-            return;
-
-        staged.activeChannel = clampChannel (patchtext::readInteger (properties.getAttributeValue (3)));
-
-        forEachChildElement (properties, [&] (const juce::XmlElement& channelElement)
+    forEachChildElement (
+        *document,
+        [&] (const juce::XmlElement& properties)
         {
-            const auto channel = j++;
-            if (channel >= ProgramRecord::numChannels)
+            if (!isProperties (properties))
                 return;
 
-            staged.presetPath[(size_t) channel] = channelElement.getAttributeValue (1);
-            readChannelValues (channelElement.getFirstChildElement(), staged, channel);
+            staged.activeChannel = clampChannel (patchtext::readInteger (properties.getAttributeValue (3)));
+
+            forEachChildElement (
+                properties,
+                [&] (const juce::XmlElement& channelElement)
+                {
+                    const auto channel = j++;
+                    if (channel >= ProgramRecord::numChannels)
+                        return;
+
+                    staged.presetPath[(size_t)channel] = channelElement.getAttributeValue (1);
+                    readChannelValues (channelElement.getFirstChildElement(), staged, channel);
+                });
         });
-    });
 
     commitPatchProgram (current, staged);
     setCurrentProgram (current);
@@ -318,29 +331,31 @@ bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElemen
 
 bool TarquelVR5812AudioProcessor::differsFromPatch (const juce::XmlElement* document) const
 {
-    if (! isPatchRoot (document))
+    if (!isPatchRoot (document))
         return false;
 
     bool differs = false;
-    forEachChildElement (*document, [&] (const juce::XmlElement& properties)
-    {
-        if (differs || ! isProperties (properties))
-            return;
+    forEachChildElement (*document,
+                         [&] (const juce::XmlElement& properties)
+                         {
+                             if (differs || !isProperties (properties))
+                                 return;
 
-        for (auto* element = properties.getFirstChildElement(); element != nullptr && ! differs;
-             element = element->getNextElement())
-        {
-            int numSteps = 0;
-            float stored = 0.0f;
-            if (! lookUpValueElement (*element, numSteps, stored))
-                continue;
+                             for (auto* element = properties.getFirstChildElement();
+                                  element != nullptr && !differs; element = element->getNextElement())
+                             {
+                                 int numSteps = 0;
+                                 float stored = 0.0f;
+                                 if (!lookUpValueElement (*element, numSteps, stored))
+                                     continue;
 
-            const auto text = element->getAllSubText();
-            const auto documentValue = patchtext::comparisonValue (text, numSteps);
-            const auto currentValue = numSteps == 0 ? (stored > 0.0f ? 1.0f : 0.0f) : stored;
-            differs = std::abs (documentValue - currentValue) >= 1e-5f;
-        }
-    });
+                                 const auto text = element->getAllSubText();
+                                 const auto documentValue = patchtext::comparisonValue (text, numSteps);
+                                 const auto currentValue =
+                                     numSteps == 0 ? (stored > 0.0f ? 1.0f : 0.0f) : stored;
+                                 differs = std::abs (documentValue - currentValue) >= 1e-5f;
+                             }
+                         });
 
     return differs;
 }

@@ -18,8 +18,9 @@ namespace
 juce::String fixedPoint (double value, int decimals)
 {
     char buffer[400];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
+    const auto result =
+        std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
+    return juce::String (buffer, (size_t)(result.ptr - buffer));
 }
 
 // The text read as a number and narrowed to float; 0 when it is not a finite number
@@ -27,9 +28,9 @@ juce::String fixedPoint (double value, int decimals)
 float readFiniteFloat (const juce::String& text)
 {
     const auto value = text.getDoubleValue();
-    if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
+    if (!(std::abs (value) <= (double)std::numeric_limits<float>::max()))
         return 0.0f;
-    return (float) value;
+    return (float)value;
 }
 
 float finiteOrZero (float value) noexcept
@@ -50,13 +51,13 @@ juce::String formatValue (float value, int numSteps, bool isDiscrete)
 
     if (isDiscrete)
     {
-        auto product = (float) numSteps * value;
-        if (! std::isfinite (product))
+        auto product = (float)numSteps * value;
+        if (!std::isfinite (product))
             product = std::copysign (std::numeric_limits<float>::max(), product);
-        return fixedPoint (std::nearbyint ((double) product), 0);
+        return fixedPoint (std::nearbyint ((double)product), 0);
     }
 
-    return fixedPoint ((double) value, 5);
+    return fixedPoint ((double)value, 5);
 }
 
 float denormaliseValue (const juce::String& text, const ParameterInfo& info)
@@ -72,7 +73,7 @@ float comparisonValue (const juce::String& text, int numSteps)
     if (numSteps == 0)
         return isTrueText (text) ? 1.0f : 0.0f;
 
-    return finiteOrZero (readFiniteFloat (text) / (float) numSteps);
+    return finiteOrZero (readFiniteFloat (text) / (float)numSteps);
 }
 
 int readInteger (const juce::String& text)
@@ -82,14 +83,14 @@ int readInteger (const juce::String& text)
     if (*p == '-' || *p == '+')
         ++p;
 
-    constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    constexpr juce::int64 limit = (juce::int64)std::numeric_limits<int>::max() + 1;
     juce::int64 magnitude = 0;
     for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
         magnitude = juce::jmin (limit, magnitude * 10 + (c - '0'));
 
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(),
-                               negative ? -magnitude : magnitude);
+    return (int)juce::jlimit ((juce::int64)std::numeric_limits<int>::min(),
+                              (juce::int64)std::numeric_limits<int>::max(),
+                              negative ? -magnitude : magnitude);
 }
 
 bool isTrueText (const juce::String& text)
@@ -100,10 +101,10 @@ bool isTrueText (const juce::String& text)
 
     auto end = start;
     auto lastKept = start;
-    while (! end.isEmpty())
+    while (!end.isEmpty())
     {
         const auto c = end.getAndAdvance();
-        if (! isTrimmedChar (c))
+        if (!isTrimmedChar (c))
             lastKept = end;
     }
 
@@ -116,8 +117,8 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
     // sequence; our documents are plain UTF-8, so malformed text is refused.
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = std::strlen (bytes);
-    if (numBytes > (size_t) std::numeric_limits<int>::max()
-        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes))
+    if (numBytes > (size_t)std::numeric_limits<int>::max() ||
+        !juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes))
         return nullptr;
 
     // Every nesting level begins with a '<' that is not part of a close tag, comment,
@@ -125,7 +126,7 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
     // A processing instruction inside an element sends the parser into an endless loop,
     // so only the leading declaration may have one.
     int elementStarts = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         if (p.getAndAdvance() != '<')
             continue;
@@ -155,13 +156,13 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return nullptr;
 
-    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textLength = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (textLength <= 0)
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, textLength);
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+    if (!juce::CharPointer_UTF8::isValidString (text, numBytes))
         return nullptr;
 
     return parseDocument (juce::String::fromUTF8 (text, numBytes));
@@ -169,7 +170,7 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
 
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return nullptr;
 
     return parseDocument (file.loadFileAsString());

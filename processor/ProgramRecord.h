@@ -20,29 +20,29 @@ public:
 
     float getValue (int channel, int index) const noexcept
     {
-        return values[(size_t) channel][(size_t) index].load (std::memory_order_relaxed);
+        return values[(size_t)channel][(size_t)index].load (std::memory_order_relaxed);
     }
 
     void setValue (int channel, int index, float value) noexcept
     {
-        values[(size_t) channel][(size_t) index].store (value, std::memory_order_relaxed);
+        values[(size_t)channel][(size_t)index].store (value, std::memory_order_relaxed);
     }
 
     juce::String getPresetPath (int channel) const
     {
         const juce::SpinLock::ScopedLockType lock (pathLock);
-        return presetPath[(size_t) channel];
+        return presetPath[(size_t)channel];
     }
 
     void setPresetPath (int channel, const juce::String& path)
     {
         const juce::SpinLock::ScopedLockType lock (pathLock);
-        presetPath[(size_t) channel] = path;
+        presetPath[(size_t)channel] = path;
     }
 
 private:
-    std::atomic<int> activeChannel { 0 };
+    std::atomic<int> activeChannel{0};
     std::array<juce::String, numChannels> presetPath;
-    std::array<std::array<std::atomic<float>, numValues>, numChannels> values {};
+    std::array<std::array<std::atomic<float>, numValues>, numChannels> values{};
     mutable juce::SpinLock pathLock;
 };

@@ -13,20 +13,27 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
-const juce::NormalisableRange<float> unitRange { 0.0f, 1.0f, 0.00001f };
+const juce::NormalisableRange<float> unitRange{0.0f, 1.0f, 0.00001f};
 
 // A model parameter index for the processor parameters that feed the models, else -1.
 int modelParameterFor (int parameterIndex) noexcept
 {
     switch (parameterIndex)
     {
-        case TarquelVR5812AudioProcessor::inputVolIndex:     return ModelParameter::InputVolume;
-        case TarquelVR5812AudioProcessor::distortionIndex:   return ModelParameter::Distortion;
-        case TarquelVR5812AudioProcessor::toneIndex:         return ModelParameter::Tone;
-        case TarquelVR5812AudioProcessor::levelIndex:        return ModelParameter::Level;
-        case TarquelVR5812AudioProcessor::dryWetIndex:       return ModelParameter::DryWet;
-        case TarquelVR5812AudioProcessor::oversamplingIndex: return ModelParameter::Oversampling;
-        default:                                             return -1;
+        case TarquelVR5812AudioProcessor::inputVolIndex:
+            return ModelParameter::InputVolume;
+        case TarquelVR5812AudioProcessor::distortionIndex:
+            return ModelParameter::Distortion;
+        case TarquelVR5812AudioProcessor::toneIndex:
+            return ModelParameter::Tone;
+        case TarquelVR5812AudioProcessor::levelIndex:
+            return ModelParameter::Level;
+        case TarquelVR5812AudioProcessor::dryWetIndex:
+            return ModelParameter::DryWet;
+        case TarquelVR5812AudioProcessor::oversamplingIndex:
+            return ModelParameter::Oversampling;
+        default:
+            return -1;
     }
 }
 
@@ -53,17 +60,18 @@ void sanitiseInput (float* samples, int numSamples) noexcept
 // saved projects and automation refer to).
 Steinberg::Vst::ParamID vst3ParameterId (const juce::RangedAudioParameter& parameter) noexcept
 {
-    auto id = (Steinberg::Vst::ParamID) parameter.getParameterID().hashCode();
-   #if ! defined(JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS) || JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS
+    auto id = (Steinberg::Vst::ParamID)parameter.getParameterID().hashCode();
+#if !defined(JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS) || JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS
     id &= 0x7fffffffu;
-   #endif
+#endif
     return id;
 }
 
 juce::int32 fourCharCode (const char* code) noexcept
 {
-    return (juce::int32) (((juce::uint32) (juce::uint8) code[0] << 24) | ((juce::uint32) (juce::uint8) code[1] << 16)
-                          | ((juce::uint32) (juce::uint8) code[2] << 8) | (juce::uint32) (juce::uint8) code[3]);
+    return (juce::int32) (((juce::uint32) (juce::uint8)code[0] << 24) |
+                          ((juce::uint32) (juce::uint8)code[1] << 16) |
+                          ((juce::uint32) (juce::uint8)code[2] << 8) | (juce::uint32) (juce::uint8)code[3]);
 }
 } // namespace
 
@@ -79,25 +87,26 @@ TarquelVR5812AudioProcessor::TarquelVR5812AudioProcessor()
         AudioProcessor::addParameter (parameter);
 
         ParameterInfo info;
-        info.index = (int) parameterInfos_.size();
+        info.index = (int)parameterInfos_.size();
         info.name = parameter->getName (1024);
 
         using ParameterType = std::remove_pointer_t<std::decay_t<decltype (parameter)>>;
         if constexpr (std::is_same_v<ParameterType, juce::AudioParameterBool>)
         {
             info.numSteps = 0;
-            info.initialValue = static_cast<juce::AudioProcessorParameter*> (parameter)->getValue() >= 0.5f ? 1.0f : 0.0f;
+            info.initialValue =
+                static_cast<juce::AudioProcessorParameter*> (parameter)->getValue() >= 0.5f ? 1.0f : 0.0f;
         }
         else if constexpr (std::is_same_v<ParameterType, juce::AudioParameterChoice>)
         {
             info.numSteps = parameter->choices.size() - 1;
             info.isDiscrete = true;
-            info.initialValue = (float) dspmath::roundHalfEven ((double) parameter->getIndex());
+            info.initialValue = (float)dspmath::roundHalfEven ((double)parameter->getIndex());
         }
         else
         {
             const auto& range = parameter->getNormalisableRange();
-            info.numSteps = (int) juce::jmax (range.start, range.end);
+            info.numSteps = (int)juce::jmax (range.start, range.end);
             info.initialValue = parameter->get();
         }
 
@@ -109,14 +118,14 @@ TarquelVR5812AudioProcessor::TarquelVR5812AudioProcessor()
     addParameter (new AudioParameterBool ("Tvr5_000000", "onBypass", true), onBypass_);
     addParameter (new AudioParameterFloat ("Tvr5_000010", "inputVol", unitRange, 0.5f), inputVol_);
     addParameter (new AudioParameterChoice ("Tvr5_000020", "distortionType",
-                                            juce::StringArray { "Classic", "Heavy", "Lead", "Metal", "Pro" }, 0),
+                                            juce::StringArray{"Classic", "Heavy", "Lead", "Metal", "Pro"}, 0),
                   distortionType_);
     addParameter (new AudioParameterFloat ("Tvr5_000100", "distortion", unitRange, 0.5f), distortion_);
     addParameter (new AudioParameterFloat ("Tvr5_000200", "tone", unitRange, 0.5f), tone_);
     addParameter (new AudioParameterFloat ("Tvr5_000300", "level", unitRange, 0.5f), level_);
     addParameter (new AudioParameterFloat ("Tvr5_000400", "dryWet", unitRange, 1.0f), dryWet_);
     addParameter (new AudioParameterChoice ("Tvr5_000410", "oversampling",
-                                            juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0),
+                                            juce::StringArray{"1 x", "2 x", "4 x", "8 x"}, 0),
                   oversampling_);
 
     initialisePrograms();
@@ -164,21 +173,31 @@ juce::RangedAudioParameter* TarquelVR5812AudioProcessor::getParameterObject (int
 {
     switch (index)
     {
-        case onBypassIndex:       return onBypass_;
-        case inputVolIndex:       return inputVol_;
-        case distortionTypeIndex: return distortionType_;
-        case distortionIndex:     return distortion_;
-        case toneIndex:           return tone_;
-        case levelIndex:          return level_;
-        case dryWetIndex:         return dryWet_;
-        case oversamplingIndex:   return oversampling_;
-        default:                  return nullptr;
+        case onBypassIndex:
+            return onBypass_;
+        case inputVolIndex:
+            return inputVol_;
+        case distortionTypeIndex:
+            return distortionType_;
+        case distortionIndex:
+            return distortion_;
+        case toneIndex:
+            return tone_;
+        case levelIndex:
+            return level_;
+        case dryWetIndex:
+            return dryWet_;
+        case oversamplingIndex:
+            return oversampling_;
+        default:
+            return nullptr;
     }
 }
 
 const ParameterInfo* TarquelVR5812AudioProcessor::getParameterInfo (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) parameterInfos_.size()) ? &parameterInfos_[(size_t) index] : nullptr;
+    return juce::isPositiveAndBelow (index, (int)parameterInfos_.size()) ? &parameterInfos_[(size_t)index]
+                                                                         : nullptr;
 }
 
 juce::String TarquelVR5812AudioProcessor::getParameterInfoName (int index) const
@@ -191,18 +210,24 @@ ModuleModel* TarquelVR5812AudioProcessor::getModel (int index) noexcept
 {
     switch (index)
     {
-        case 0:  return &distortion3Model_;
-        case 1:  return &ds1Model_;
-        case 2:  return &superLeadModel_;
-        case 3:  return &crunchBoxModel_;
-        case 4:  return &ratModel_;
-        default: return nullptr;
+        case 0:
+            return &distortion3Model_;
+        case 1:
+            return &ds1Model_;
+        case 2:
+            return &superLeadModel_;
+        case 3:
+            return &crunchBoxModel_;
+        case 4:
+            return &ratModel_;
+        default:
+            return nullptr;
     }
 }
 
 int TarquelVR5812AudioProcessor::roundedChoice (const juce::RangedAudioParameter* parameter) const noexcept
 {
-    return dspmath::roundHalfEven ((double) parameter->convertFrom0to1 (parameter->getValue()));
+    return dspmath::roundHalfEven ((double)parameter->convertFrom0to1 (parameter->getValue()));
 }
 
 bool TarquelVR5812AudioProcessor::onParameterIsOn() const noexcept
@@ -214,12 +239,12 @@ bool TarquelVR5812AudioProcessor::onParameterIsOn() const noexcept
 // The parameter road: every notifying change passes here on the thread that made it.
 void TarquelVR5812AudioProcessor::parameterValueChanged (int index, float newValue)
 {
-    if (! juce::isPositiveAndBelow (index, numParameters))
+    if (!juce::isPositiveAndBelow (index, numParameters))
         return;
 
     // A host may send anything; a value that is not a number is refused and the
     // parameter keeps the value it had, so nothing non-finite reaches a program or model.
-    if (! std::isfinite (newValue))
+    if (!std::isfinite (newValue))
     {
         auto& program = getCurrentProgramRecord();
         getParameterObject (index)->setValue (program.getValue (program.getActiveChannel(), index));
@@ -248,14 +273,19 @@ void TarquelVR5812AudioProcessor::handleParameterChange (int index, float value)
 
 void TarquelVR5812AudioProcessor::forwardParameterUpdate (int index)
 {
-    if (! modelsInSync_.load (std::memory_order_relaxed))
+    if (!modelsInSync_.load (std::memory_order_relaxed))
         return;
 
     switch (index)
     {
-        case distortionTypeIndex: updateModelSelection(); break;
-        case oversamplingIndex:   updateOversampling(); break;
-        case onBypassIndex:       break;
+        case distortionTypeIndex:
+            updateModelSelection();
+            break;
+        case oversamplingIndex:
+            updateOversampling();
+            break;
+        case onBypassIndex:
+            break;
         default:
             if (auto* model = getModel (pendingModel_.load (std::memory_order_relaxed)))
                 model->updateParameter (modelParameterFor (index));
@@ -265,7 +295,7 @@ void TarquelVR5812AudioProcessor::forwardParameterUpdate (int index)
 
 void TarquelVR5812AudioProcessor::updateModelSelection()
 {
-    if (! isPrepared())
+    if (!isPrepared())
         return;
 
     // Only the request is recorded here; the audio thread resets the incoming model at
@@ -275,7 +305,7 @@ void TarquelVR5812AudioProcessor::updateModelSelection()
 
 void TarquelVR5812AudioProcessor::updateOversampling()
 {
-    if (! isPrepared())
+    if (!isPrepared())
         return;
 
     const auto k = roundedChoice (oversampling_);
@@ -287,7 +317,7 @@ void TarquelVR5812AudioProcessor::updateOversampling()
 //==============================================================================
 void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 {
-    if ((unsigned int) index >= (unsigned int) numPrograms)
+    if ((unsigned int)index >= (unsigned int)numPrograms)
         return;
 
     auto notice = beginHostNotice();
@@ -295,7 +325,7 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
     suspendProcessing (true);
     modelsInSync_.store (false, std::memory_order_relaxed);
 
-    const auto& program = programs_[(size_t) index];
+    const auto& program = programs_[(size_t)index];
     applyChannelToParameters (notice, program, program.getActiveChannel());
 
     if (isPrepared())
@@ -311,7 +341,7 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 
 void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
 {
-    if (! juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
+    if (!juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
         return;
 
     auto notice = beginHostNotice();
@@ -367,8 +397,9 @@ TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNo
 {
     HostNotice notice;
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    notice.direct = componentHandler_.load() != nullptr && stateRestoreDepth() == 0 && messageManager != nullptr
-                    && ! messageManager->isThisTheMessageThread() && ! inAudioCallback();
+    notice.direct = componentHandler_.load() != nullptr && stateRestoreDepth() == 0 &&
+                    messageManager != nullptr && !messageManager->isThisTheMessageThread() &&
+                    !inAudioCallback();
     return notice;
 }
 
@@ -377,7 +408,7 @@ TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNo
 void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int index, float value)
 {
     auto* parameter = getParameterObject (index);
-    if (! notice.direct)
+    if (!notice.direct)
     {
         parameter->setValueNotifyingHost (value);
         return;
@@ -385,15 +416,15 @@ void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int
 
     parameter->setValue (value);
     parameterValueChanged (index, value);
-    notice.written[(size_t) index] = true;
-    notice.values[(size_t) index] = value;
+    notice.written[(size_t)index] = true;
+    notice.values[(size_t)index] = value;
 }
 
 // Tells the host, after the load, the values it wrote: an edit of each parameter, through the
 // host's own component handler on the thread the host called from.
 void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 {
-    if (! notice.direct)
+    if (!notice.direct)
         return;
 
     auto* unknown = componentHandler_.load();
@@ -402,18 +433,18 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 
     static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
     Steinberg::Vst::IComponentHandler* handler = nullptr;
-    if (unknown->queryInterface (handlerId, reinterpret_cast<void**> (&handler)) != Steinberg::kResultOk
-        || handler == nullptr)
+    if (unknown->queryInterface (handlerId, reinterpret_cast<void**> (&handler)) != Steinberg::kResultOk ||
+        handler == nullptr)
         return;
 
     for (int j = 0; j < numParameters; ++j)
     {
-        if (! notice.written[(size_t) j])
+        if (!notice.written[(size_t)j])
             continue;
 
         const auto id = vst3ParameterId (*getParameterObject (j));
         handler->beginEdit (id);
-        handler->performEdit (id, (Steinberg::Vst::ParamValue) notice.values[(size_t) j]);
+        handler->performEdit (id, (Steinberg::Vst::ParamValue)notice.values[(size_t)j]);
         handler->endEdit (id);
     }
     handler->release();
@@ -421,27 +452,28 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 
 const juce::String TarquelVR5812AudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numPrograms))
+    if (!juce::isPositiveAndBelow (index, numPrograms))
         return {};
 
-    const auto& program = programs_[(size_t) index];
+    const auto& program = programs_[(size_t)index];
     const auto path = program.getPresetPath (program.getActiveChannel());
-    const auto fileName = path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    const auto fileName =
+        path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
     return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
 }
 
 juce::String TarquelVR5812AudioProcessor::getCurrentPresetName() const
 {
-    const auto& program = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
+    const auto& program = programs_[(size_t)currentProgram_.load (std::memory_order_relaxed)];
     return program.getPresetPath (program.getActiveChannel());
 }
 
 juce::String TarquelVR5812AudioProcessor::getChannelPresetName (int channel) const
 {
-    if (! juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
+    if (!juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
         return {};
 
-    return programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)].getPresetPath (channel);
+    return programs_[(size_t)currentProgram_.load (std::memory_order_relaxed)].getPresetPath (channel);
 }
 
 void TarquelVR5812AudioProcessor::setCurrentPresetName (const juce::String& name)
@@ -450,13 +482,14 @@ void TarquelVR5812AudioProcessor::setCurrentPresetName (const juce::String& name
     program.setPresetPath (program.getActiveChannel(), name);
 }
 
-juce::int32 TarquelVR5812AudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
-                                                                         const juce::AudioChannelSet& mainOutputLayout,
-                                                                         bool idForAudioSuite) const
+juce::int32
+TarquelVR5812AudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                             const juce::AudioChannelSet& mainOutputLayout,
+                                                             bool idForAudioSuite) const
 {
     const auto base = fourCharCode (idForAudioSuite ? "jyaa" : "jcaa");
-    const auto bothMono = mainInputLayout == juce::AudioChannelSet::mono()
-                          && mainOutputLayout == juce::AudioChannelSet::mono();
+    const auto bothMono =
+        mainInputLayout == juce::AudioChannelSet::mono() && mainOutputLayout == juce::AudioChannelSet::mono();
     return base + (bothMono ? 1 : 0);
 }
 
@@ -482,14 +515,14 @@ void TarquelVR5812AudioProcessor::growScratchBuffers (int numSamples)
     if (numSamples > allocatedBlockSize_)
     {
         allocatedBlockSize_ = numSamples;
-        for (auto* buffer : { &pendingInputL_, &pendingInputR_, &dryBufferL_, &dryBufferR_ })
+        for (auto* buffer : {&pendingInputL_, &pendingInputR_, &dryBufferL_, &dryBufferR_})
         {
             buffer->free();
-            buffer->malloc ((size_t) numSamples);
+            buffer->malloc ((size_t)numSamples);
         }
     }
 
-    for (auto* buffer : { &pendingInputL_, &pendingInputR_, &dryBufferL_, &dryBufferR_ })
+    for (auto* buffer : {&pendingInputL_, &pendingInputR_, &dryBufferL_, &dryBufferR_})
         juce::FloatVectorOperations::clear (buffer->get(), numSamples);
 }
 
@@ -504,10 +537,10 @@ void TarquelVR5812AudioProcessor::prepareToPlay (double sampleRate, int samplesP
 
     rampLength_ = rampLengthForSampleRate (sampleRate);
     bypassRampCounter_ = rampLength_;
-    rampLengthInverse_ = 1.0f / (float) rampLength_;
+    rampLengthInverse_ = 1.0f / (float)rampLength_;
 
     for (int m = 0; m < numModels; ++m)
-        getModel (m)->setSampleRate ((float) sampleRate);
+        getModel (m)->setSampleRate ((float)sampleRate);
 
     for (int m = 0; m < numModels; ++m)
         getModel (m)->setBlockSize (n, grew);
@@ -586,7 +619,7 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     // view over a part of the host's buffer keeps its channel pointers inside itself.
     const auto n = buffer.getNumSamples();
     const auto chunk = blockSize_;
-    if (n <= chunk || ! isPrepared())
+    if (n <= chunk || !isPrepared())
     {
         processChunk (buffer);
         return;
@@ -614,7 +647,7 @@ void TarquelVR5812AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     for (int channel = 0; channel < juce::jmin (numIns, 2); ++channel)
         sanitiseInput (buffer.getWritePointer (channel), n);
 
-    if (! isPrepared() || numChannels == 0 || n <= 0)
+    if (!isPrepared() || numChannels == 0 || n <= 0)
         return;
 
     if (isSuspended())
@@ -632,12 +665,12 @@ void TarquelVR5812AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     auto* left = buffer.getWritePointer (0);
     float* right = (stereoIn || stereoOut) ? buffer.getWritePointer (1) : nullptr;
 
-    if (! stereoIn && stereoOut)
+    if (!stereoIn && stereoOut)
         juce::FloatVectorOperations::copy (right, left, n);
 
     isOn_ = onParameterIsOn();
 
-    if (! isOn_ && bypassGain_ < 1e-15f)
+    if (!isOn_ && bypassGain_ < 1e-15f)
     {
         if (numIns == 1)
             for (int channel = 1; channel < numOuts; ++channel)
@@ -731,10 +764,10 @@ void TarquelVR5812AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
             right[i] = (1.0f - bypassGain_) * dryBufferR_[i] + bypassGain_ * right[i];
     }
 
-    if (! stereoIn && stereoOut)
+    if (!stereoIn && stereoOut)
         juce::FloatVectorOperations::copy (right, left, n);
 
-    if (! isOn_ && bypassGain_ < 1e-15f)
+    if (!isOn_ && bypassGain_ < 1e-15f)
         if (auto* model = getModel (activeModel_.load (std::memory_order_relaxed)))
             model->clear();
 }

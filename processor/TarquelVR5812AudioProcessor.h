@@ -103,9 +103,9 @@ public:
     juce::String getChannelPresetName (int channel) const;
     void setCurrentPresetName (const juce::String& name);
 
-    ProgramRecord& getProgram (int index) { return programs_[(size_t) index]; }
-    const ProgramRecord& getProgram (int index) const { return programs_[(size_t) index]; }
-    ProgramRecord& getCurrentProgramRecord() { return programs_[(size_t) getCurrentProgram()]; }
+    ProgramRecord& getProgram (int index) { return programs_[(size_t)index]; }
+    const ProgramRecord& getProgram (int index) const { return programs_[(size_t)index]; }
+    ProgramRecord& getCurrentProgramRecord() { return programs_[(size_t)getCurrentProgram()]; }
 
     juce::RangedAudioParameter* getParameterObject (int index) const;
 
@@ -133,9 +133,9 @@ public:
     bool differsFromPatch (const juce::XmlElement* document) const;
 
     // Editor flags: set by the processor and the editor, cleared by the editor's timer.
-    std::atomic<bool> programChanged_ { false };
-    std::atomic<bool> valuesChanged_ { false };
-    std::atomic<bool> abChanged_ { false };
+    std::atomic<bool> programChanged_{false};
+    std::atomic<bool> valuesChanged_{false};
+    std::atomic<bool> abChanged_{false};
 
 private:
     void parameterValueChanged (int index, float newValue) override;
@@ -157,8 +157,8 @@ private:
     struct HostNotice
     {
         bool direct = false; // the processor tells the host itself once the load is done
-        std::array<bool, numParameters> written {};
-        std::array<float, numParameters> values {};
+        std::array<bool, numParameters> written{};
+        std::array<float, numParameters> values{};
     };
     // Set on this thread while a host state is restored: the host re-reads every value after a
     // restore, and edit calls in the middle of one would read as the user's automation.
@@ -187,7 +187,7 @@ private:
     std::unique_ptr<juce::XmlElement> lastStateXml_;
     int blockSize_ = 512;
     int allocatedBlockSize_ = 0;
-    std::atomic<int> currentProgram_ { 0 };
+    std::atomic<int> currentProgram_{0};
     std::array<ProgramRecord, numPrograms> programs_;
     std::vector<ParameterInfo> parameterInfos_;
 
@@ -200,8 +200,8 @@ private:
     juce::AudioParameterFloat* dryWet_ = nullptr;
     juce::AudioParameterChoice* oversampling_ = nullptr;
 
-    std::atomic<bool> isPrepared_ { false };
-    std::atomic<bool> modelsInSync_ { false };
+    std::atomic<bool> isPrepared_{false};
+    std::atomic<bool> modelsInSync_{false};
 
     Distortion3Distortion2 distortion3Model_;
     DS1Distortion2 ds1Model_;
@@ -218,15 +218,15 @@ private:
     float bypassGain_ = 1.0f;
     float bypassTarget_ = 1.0f;
     juce::HeapBlock<float> pendingInputL_, pendingInputR_;
-    std::atomic<int> activeModel_ { 0 };
-    std::atomic<int> pendingModel_ { 0 };
-    std::atomic<int> requestedModel_ { -1 };
+    std::atomic<int> activeModel_{0};
+    std::atomic<int> pendingModel_{0};
+    std::atomic<int> requestedModel_{-1};
     bool isCrossfading_ = false;
     float crossfadeGain_ = 0.0f;
     float crossfadeStep_ = 0.0f;
-    std::atomic<int> oversamplingIndex_ { 0 };
+    std::atomic<int> oversamplingIndex_{0};
 
-    std::atomic<Steinberg::FUnknown*> componentHandler_ { nullptr };
+    std::atomic<Steinberg::FUnknown*> componentHandler_{nullptr};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarquelVR5812AudioProcessor)
 };

@@ -5,5 +5,8 @@
 class CrunchBoxDiodeStageOS : public Diode1StageOS
 {
 public:
-    CrunchBoxDiodeStageOS() : Diode1StageOS (DiodeTables::crunchBox()) {}
+    CrunchBoxDiodeStageOS()
+        : Diode1StageOS (DiodeTables::crunchBox())
+    {
+    }
 };

@@ -8,8 +8,9 @@
 
 // "Metal": inverting four-pole gain network, oversampled clipping over the CrunchBox diode
 // curve, a low-pass shelf on the Tone pot and the output level, inverted again.
-class CrunchBoxDistortion2 : public GainClipToneModel<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS,
-                                                      ToneStageMember<CrunchBoxToneStage>, CrunchBoxVolumeStage>
+class CrunchBoxDistortion2
+    : public GainClipToneModel<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS,
+                               ToneStageMember<CrunchBoxToneStage>, CrunchBoxVolumeStage>
 {
 public:
     static constexpr float levelFactor = -0.3f;

@@ -5,5 +5,8 @@
 class Distortion3DiodeStageOS : public Diode1StageOS
 {
 public:
-    Distortion3DiodeStageOS() : Diode1StageOS (DiodeTables::distortion3()) {}
+    Distortion3DiodeStageOS()
+        : Diode1StageOS (DiodeTables::distortion3())
+    {
+    }
 };

@@ -8,9 +8,9 @@
 
 // "Classic": op-amp gain network with a 1 megohm Distortion pot, oversampled clipping over
 // the Distortion3 diode curve, a three-pole tone network and the output level.
-class Distortion3Distortion2 : public GainClipToneModel<Distortion3GainStage, Distortion3DiodeStageOS,
-                                                        FilterStageMember<Distortion3FilterStage>,
-                                                        Distortion3VolumeStage>
+class Distortion3Distortion2
+    : public GainClipToneModel<Distortion3GainStage, Distortion3DiodeStageOS,
+                               FilterStageMember<Distortion3FilterStage>, Distortion3VolumeStage>
 {
 public:
     static constexpr float levelFactor = 1.6f;

@@ -5,5 +5,8 @@
 class DS1DiodeStageOS : public Diode2StageOS
 {
 public:
-    DS1DiodeStageOS() : Diode2StageOS (DiodeTables::ds1()) {}
+    DS1DiodeStageOS()
+        : Diode2StageOS (DiodeTables::ds1())
+    {
+    }
 };

@@ -5,5 +5,8 @@
 class RatDiodeStageOS : public Diode1StageOS
 {
 public:
-    RatDiodeStageOS() : Diode1StageOS (DiodeTables::rat()) {}
+    RatDiodeStageOS()
+        : Diode1StageOS (DiodeTables::rat())
+    {
+    }
 };

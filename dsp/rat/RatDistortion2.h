@@ -8,8 +8,8 @@
 
 // "Pro": op-amp gain network, oversampled clipping over the Rat diode curve, RC tone filter
 // and the output level.
-class RatDistortion2
-    : public GainClipToneModel<RatGainStage, RatDiodeStageOS, FilterStageMember<RatFilterStage>, RatVolumeStage>
+class RatDistortion2 : public GainClipToneModel<RatGainStage, RatDiodeStageOS,
+                                                FilterStageMember<RatFilterStage>, RatVolumeStage>
 {
 public:
     static constexpr float levelFactor = 0.55f;

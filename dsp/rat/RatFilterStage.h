@@ -25,15 +25,21 @@ public:
     {
         FxSZBase1::processStereo (left, right, numSamples);
     }
-    void processMono (float* samples, int numSamples) override { FxSZBase1::processMono (samples, numSamples); }
+    void processMono (float* samples, int numSamples) override
+    {
+        FxSZBase1::processMono (samples, numSamples);
+    }
 
     // Any thread; takes effect at the next update.
-    void setPotPosition (float position) noexcept { potPosition_.store (position, std::memory_order_relaxed); }
+    void setPotPosition (float position) noexcept
+    {
+        potPosition_.store (position, std::memory_order_relaxed);
+    }
     float getPotPosition() const noexcept { return potPosition_.load (std::memory_order_relaxed); }
 
     // The resistance in ohms that sets the corner at a pot position.
     static double resistance (float potPosition) noexcept;
 
 private:
-    std::atomic<float> potPosition_ { 0.0f };
+    std::atomic<float> potPosition_{0.0f};
 };

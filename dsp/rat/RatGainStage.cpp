@@ -5,7 +5,7 @@
 void RatGainStage::prototype (float potPosition, double* d, double* e) noexcept
 {
     const float a = audioTaper (potPosition);
-    const double rd = (double) a * 100000.0;
+    const double rd = (double)a * 100000.0;
 
     // Left to right in double, as the part values multiply out.
     d[0] = 1.0;

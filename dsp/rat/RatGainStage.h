@@ -15,12 +15,15 @@ public:
     void update() override;
 
     // Any thread; takes effect at the next update.
-    void setPotPosition (float position) noexcept { potPosition_.store (position, std::memory_order_relaxed); }
+    void setPotPosition (float position) noexcept
+    {
+        potPosition_.store (position, std::memory_order_relaxed);
+    }
     float getPotPosition() const noexcept { return potPosition_.load (std::memory_order_relaxed); }
 
     // The analog prototype at a pot position, ascending powers of s.
     static void prototype (float potPosition, double* denominator, double* numerator) noexcept;
 
 private:
-    std::atomic<float> potPosition_ { 0.0f };
+    std::atomic<float> potPosition_{0.0f};
 };

@@ -5,5 +5,8 @@
 class SuperLeadDiodeStageOS : public Diode2StageOS
 {
 public:
-    SuperLeadDiodeStageOS() : Diode2StageOS (DiodeTables::superLead()) {}
+    SuperLeadDiodeStageOS()
+        : Diode2StageOS (DiodeTables::superLead())
+    {
+    }
 };

@@ -6,5 +6,5 @@
 // keeps the large knob strips alive after the editor has closed.
 inline juce::Image loadArtwork (const char* data, int size)
 {
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    return juce::ImageFileFormat::loadFrom (data, (size_t)size);
 }

@@ -13,11 +13,11 @@ namespace
 // apart from any product table.
 std::vector<float> standInCurve()
 {
-    std::vector<float> curve ((size_t) DiodeTables::curveEntries);
+    std::vector<float> curve ((size_t)DiodeTables::curveEntries);
     for (int i = 0; i < DiodeTables::curveEntries; ++i)
     {
         const double x = -4.5 + 9.0 * i / 8192.0;
-        curve[(size_t) i] = (float) (x / (1.0 + std::abs (x)));
+        curve[(size_t)i] = (float)(x / (1.0 + std::abs (x)));
     }
     return curve;
 }
@@ -26,7 +26,7 @@ class StandInStage : public Diode1StageOS
 {
 public:
     explicit StandInStage (const std::vector<float>& curve)
-        : Diode1StageOS (DiodeTables::Curve { curve.data(), curve.size() })
+        : Diode1StageOS (DiodeTables::Curve{curve.data(), curve.size()})
     {
     }
 };
@@ -47,24 +47,24 @@ TEST (DiodeStageOS, FactorOneIsLimiterAndReaderOnly)
     prepareAt (stage, 44100.0f, 0);
     EXPECT_FALSE (stage.isEnabled());
 
-    std::vector<float> left { 0.0f, 0.1f, -0.37f, 2.0f, 4.2f, -4.5f, 6.0f, -100.0f };
+    std::vector<float> left{0.0f, 0.1f, -0.37f, 2.0f, 4.2f, -4.5f, 6.0f, -100.0f};
     std::vector<float> right (left.rbegin(), left.rend());
     const auto inLeft = left;
     const auto inRight = right;
-    stage.processStereo (left.data(), right.data(), (int) left.size());
+    stage.processStereo (left.data(), right.data(), (int)left.size());
 
     std::vector<float> mono = inLeft;
-    stage.processMono (mono.data(), (int) mono.size());
+    stage.processMono (mono.data(), (int)mono.size());
 
     for (size_t i = 0; i < left.size(); ++i)
     {
-        double l = OpampLimiter::limit ((double) inLeft[i]);
-        double r = OpampLimiter::limit ((double) inRight[i]);
+        double l = OpampLimiter::limit ((double)inLeft[i]);
+        double r = OpampLimiter::limit ((double)inRight[i]);
         stage.getReader().lookup (l);
         stage.getReader().lookup (r);
-        EXPECT_EQ (left[i], (float) l) << inLeft[i];
-        EXPECT_EQ (right[i], (float) r) << inRight[i];
-        EXPECT_EQ (mono[i], (float) l) << inLeft[i];
+        EXPECT_EQ (left[i], (float)l) << inLeft[i];
+        EXPECT_EQ (right[i], (float)r) << inRight[i];
+        EXPECT_EQ (mono[i], (float)l) << inLeft[i];
     }
 }
 
@@ -80,7 +80,7 @@ TEST (DiodeStageOS, FactorTakesEffectOnlyWhenPreparedAndIsCappedByTheRate)
     stage.processStereo (&a, &b, 1);
     double expected = 0.3;
     stage.getReader().lookup (expected);
-    EXPECT_EQ (a, (float) expected);
+    EXPECT_EQ (a, (float)expected);
     EXPECT_EQ (stage.getActiveIndex(), 0);
 
     stage.prepareOversampling();
@@ -103,7 +103,7 @@ TEST (DiodeStageOS, DcSettlesAtTheCurveValueAtEveryFactor)
     RatDiodeStageOS rat;
     ASSERT_TRUE (rat.isTableReady());
 
-    for (DiodeStageOSBase* stage : { (DiodeStageOSBase*) &standIn, (DiodeStageOSBase*) &rat })
+    for (DiodeStageOSBase* stage : {(DiodeStageOSBase*)&standIn, (DiodeStageOSBase*)&rat})
     {
         for (int k = 0; k <= 3; ++k)
         {
@@ -141,7 +141,7 @@ TEST (DiodeStageOS, TwoDimensionalStageStartsFromClearedStateAfterAReload)
         prepareAt (stage, 48000.0f, k);
         std::vector<float> first (256), second (256);
         for (int i = 0; i < 256; ++i)
-            first[(size_t) i] = 0.8f * std::sin (0.05f * (float) i);
+            first[(size_t)i] = 0.8f * std::sin (0.05f * (float)i);
         second = first;
 
         stage.processMono (first.data(), 256);

@@ -41,7 +41,7 @@ TEST (DspFramework, ResetIsClearStateThenInitialiseAndClearIsClearState)
 
     block.reset();
     block.clear();
-    EXPECT_EQ (block.calls, (std::vector<std::string> { "clearState", "initialise", "clearState" }));
+    EXPECT_EQ (block.calls, (std::vector<std::string>{"clearState", "initialise", "clearState"}));
 
     block.setSampleRate (96000.0f);
     EXPECT_EQ (block.getSampleRate(), 96000.0f);
@@ -52,7 +52,7 @@ TEST (DspFramework, ModelWithoutProcessingPassesAudioUnchanged)
     ParameterOnlyModel model;
     EXPECT_EQ (model.getName(), "ModuleModel");
 
-    std::vector<float> left { 0.25f, -1.5f, 3.0f }, right { -0.125f, 2.0f, 0.0f };
+    std::vector<float> left{0.25f, -1.5f, 3.0f}, right{-0.125f, 2.0f, 0.0f};
     const auto l0 = left, r0 = right;
     model.processStereo (left.data(), right.data(), 3);
     model.processMono (left.data(), 3);
@@ -72,8 +72,9 @@ TYPED_TEST_SUITE (PedalModels, ModelTypes);
 TYPED_TEST (PedalModels, OfferTheSevenModelParameters)
 {
     TypeParam model;
-    const char* names[] = { "OnBypass", "InputVolume", "Distortion", "Tone", "Level", "DryWet", "Oversampling" };
-    const float defaults[] = { 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f };
+    const char* names[] = {"OnBypass", "InputVolume", "Distortion",  "Tone",
+                           "Level",    "DryWet",      "Oversampling"};
+    const float defaults[] = {1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f};
 
     EXPECT_EQ (model.getNumParameters(), 7);
     for (int i = 0; i < 7; ++i)

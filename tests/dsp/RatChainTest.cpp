@@ -37,14 +37,18 @@ TEST (RatChain, GainStagePrototypeMatchesTheNetwork)
         float distortion;
         double frequency;
         double gainDb;
-    } cases[] = { { 0.25f, 1000.0, 30.2 }, { 0.5f, 1000.0, 42.1 }, { 1.0f, 1000.0, 62.1 },
-                  { 1.0f, 5000.0, 66.5 },  { 1.0f, 20000.0, 63.1 } };
+    } cases[] = {{0.25f, 1000.0, 30.2},
+                 {0.5f, 1000.0, 42.1},
+                 {1.0f, 1000.0, 62.1},
+                 {1.0f, 5000.0, 66.5},
+                 {1.0f, 20000.0, 63.1}};
 
     for (const auto& c : cases)
     {
         double d[4], e[4];
         RatGainStage::prototype (c.distortion, d, e);
-        EXPECT_NEAR (prototypeGainDb (d, e, 3, c.frequency), c.gainDb, 0.1) << c.distortion << " " << c.frequency;
+        EXPECT_NEAR (prototypeGainDb (d, e, 3, c.frequency), c.gainDb, 0.1)
+            << c.distortion << " " << c.frequency;
     }
 }
 
@@ -64,7 +68,7 @@ TEST (RatChain, DistortionZeroIsTransparent)
     stage.update();
     std::vector<float> left (512), right (512);
     for (int i = 0; i < 512; ++i)
-        left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (0.07f * (float) i);
+        left[(size_t)i] = right[(size_t)i] = 0.5f * std::sin (0.07f * (float)i);
     const auto input = left;
     stage.processStereo (left.data(), right.data(), 512);
     for (size_t i = 0; i < 512; ++i)
@@ -77,18 +81,19 @@ TEST (RatChain, ToneCornersSpanTheControl)
     {
         float tone;
         double corner;
-    } cases[] = { { 0.0f, 475.0 }, { 0.25f, 1419.0 }, { 0.5f, 4194.0 }, { 0.75f, 12057.0 }, { 1.0f, 32153.0 } };
+    } cases[] = {{0.0f, 475.0}, {0.25f, 1419.0}, {0.5f, 4194.0}, {0.75f, 12057.0}, {1.0f, 32153.0}};
 
     for (const auto& c : cases)
     {
-        const double corner = 1.0 / (2.0 * juce::MathConstants<double>::pi * RatFilterStage::resistance (c.tone) * 3.3e-9);
+        const double corner =
+            1.0 / (2.0 * juce::MathConstants<double>::pi * RatFilterStage::resistance (c.tone) * 3.3e-9);
         EXPECT_NEAR (corner, c.corner, c.corner * 0.002) << c.tone;
     }
 }
 
 TEST (RatChain, LevelFactorAndClippingCeiling)
 {
-    EXPECT_EQ ((double) (1.0f * RatDistortion2::levelFactor), 0.550000011920929);
+    EXPECT_EQ ((double)(1.0f * RatDistortion2::levelFactor), 0.550000011920929);
     EXPECT_EQ (0.0f * RatDistortion2::levelFactor, 0.0f);
 
     RatDiodeStageOS stage;
@@ -109,14 +114,14 @@ TEST (RatChain, ModelDistortsASineAtEveryFactorAndMonoMatchesStereo)
         model.reset();
         for (int i = 0; i < 7; ++i)
             model.setParameter (i, model.getDefaultValue (i));
-        model.setParameter (6, (float) k / 3.0f);
+        model.setParameter (6, (float)k / 3.0f);
         model.applyAllParameters();
 
         RatDistortion2 mono;
         mono.setSampleRate (44100.0f);
         mono.setBlockSize (512, true);
         mono.reset();
-        mono.setParameter (6, (float) k / 3.0f);
+        mono.setParameter (6, (float)k / 3.0f);
         mono.applyAllParameters();
 
         double fundamental = 0.0, third = 0.0;
@@ -127,8 +132,8 @@ TEST (RatChain, ModelDistortsASineAtEveryFactorAndMonoMatchesStereo)
             for (int i = 0; i < 512; ++i)
             {
                 const int n = b * 512 + i;
-                left[(size_t) i] = right[(size_t) i] =
-                    0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * n / 44100.0);
+                left[(size_t)i] = right[(size_t)i] =
+                    0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * n / 44100.0);
             }
             auto monoBlock = left;
             model.processStereo (left.data(), right.data(), 512);
@@ -142,10 +147,10 @@ TEST (RatChain, ModelDistortsASineAtEveryFactorAndMonoMatchesStereo)
             {
                 const int n = b * 512 + i;
                 const double w = 2.0 * juce::MathConstants<double>::pi * 220.0 * n / 44100.0;
-                fundamental += left[(size_t) i] * std::sin (w);
-                third += left[(size_t) i] * std::sin (3.0 * w);
-                peak = std::max (peak, std::abs (left[(size_t) i]));
-                ASSERT_TRUE (std::isfinite (left[(size_t) i]));
+                fundamental += left[(size_t)i] * std::sin (w);
+                third += left[(size_t)i] * std::sin (3.0 * w);
+                peak = std::max (peak, std::abs (left[(size_t)i]));
+                ASSERT_TRUE (std::isfinite (left[(size_t)i]));
             }
         }
         EXPECT_LT (peak, 1.0f) << k;

@@ -21,7 +21,8 @@ class SineSource
 {
 public:
     SineSource (double sampleRate, double frequency = 110.0, float amplitude = 0.5f)
-        : increment_ (juce::MathConstants<double>::twoPi * frequency / sampleRate), amplitude_ (amplitude)
+        : increment_ (juce::MathConstants<double>::twoPi * frequency / sampleRate)
+        , amplitude_ (amplitude)
     {
     }
 
@@ -30,7 +31,7 @@ public:
         buffer.clear();
         for (int i = 0; i < buffer.getNumSamples(); ++i, phase_ += increment_)
             for (int c = 0; c < numInputChannels; ++c)
-                buffer.setSample (c, i, amplitude_ * (float) std::sin (phase_ + 0.5 * c));
+                buffer.setSample (c, i, amplitude_ * (float)std::sin (phase_ + 0.5 * c));
     }
 
 private:
@@ -59,8 +60,9 @@ std::string checkOutput (const juce::AudioBuffer<float>& buffer, int numChannels
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             const auto x = buffer.getSample (c, i);
-            if (! std::isfinite (x) || std::abs (x) > bound)
-                return "channel " + std::to_string (c) + " sample " + std::to_string (i) + " = " + std::to_string (x);
+            if (!std::isfinite (x) || std::abs (x) > bound)
+                return "channel " + std::to_string (c) + " sample " + std::to_string (i) + " = " +
+                       std::to_string (x);
         }
     return {};
 }
@@ -91,7 +93,7 @@ struct Player
 float largestStep (const std::vector<float>& samples, size_t from, size_t to)
 {
     float step = 0.0f;
-    for (auto i = juce::jmax ((size_t) 1, from); i < juce::jmin (to, samples.size()); ++i)
+    for (auto i = juce::jmax ((size_t)1, from); i < juce::jmin (to, samples.size()); ++i)
         step = juce::jmax (step, std::abs (samples[i] - samples[i - 1]));
     return step;
 }
@@ -100,15 +102,15 @@ float rms (const std::vector<float>& samples, size_t from, size_t to)
 {
     double sum = 0.0;
     for (auto i = from; i < to; ++i)
-        sum += (double) samples[i] * samples[i];
-    return (float) std::sqrt (sum / (double) juce::jmax ((size_t) 1, to - from));
+        sum += (double)samples[i] * samples[i];
+    return (float)std::sqrt (sum / (double)juce::jmax ((size_t)1, to - from));
 }
 } // namespace
 
 //==============================================================================
 TEST (HostBehaviour, EveryParameterAutomatedAtEveryRateWithRaggedBlocks)
 {
-    const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    const double rates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
     constexpr int maxBlock = 4096;
 
     for (const auto rate : rates)
@@ -121,14 +123,16 @@ TEST (HostBehaviour, EveryParameterAutomatedAtEveryRateWithRaggedBlocks)
         juce::Random random (42);
         SineSource source (rate, 220.0, 0.9f);
         juce::AudioBuffer<float> buffer (2, maxBlock);
-        int sizesSeen[2] = { maxBlock, 0 };
+        int sizesSeen[2] = {maxBlock, 0};
 
         // Two seconds of audio in blocks of 1 to 4096 samples, the edges included, with a
         // random parameter automated before every block.
-        const int edges[] = { 1, 2, 3, 4095, maxBlock };
-        for (int samples = 0, b = 0; samples < (int) rate * 2; ++b)
+        const int edges[] = {1, 2, 3, 4095, maxBlock};
+        for (int samples = 0, b = 0; samples < (int)rate * 2; ++b)
         {
-            const auto n = b < 5 ? edges[b] : (random.nextInt (4) == 0 ? 1 + random.nextInt (8) : 1 + random.nextInt (maxBlock));
+            const auto n =
+                b < 5 ? edges[b]
+                      : (random.nextInt (4) == 0 ? 1 + random.nextInt (8) : 1 + random.nextInt (maxBlock));
             sizesSeen[0] = juce::jmin (sizesSeen[0], n);
             sizesSeen[1] = juce::jmax (sizesSeen[1], n);
 
@@ -150,9 +154,8 @@ TEST (HostBehaviour, EveryParameterAutomatedAtEveryRateWithRaggedBlocks)
 TEST (HostBehaviour, ProgramTypeAndOversamplingChangesWhilePlayingInEveryLayout)
 {
     using Set = juce::AudioChannelSet;
-    const std::pair<Set, Set> layouts[] = { { Set::mono(), Set::mono() },
-                                            { Set::stereo(), Set::stereo() },
-                                            { Set::mono(), Set::stereo() } };
+    const std::pair<Set, Set> layouts[] = {
+        {Set::mono(), Set::mono()}, {Set::stereo(), Set::stereo()}, {Set::mono(), Set::stereo()}};
 
     for (const auto& [input, output] : layouts)
     {
@@ -173,9 +176,9 @@ TEST (HostBehaviour, ProgramTypeAndOversamplingChangesWhilePlayingInEveryLayout)
         for (int b = 0; b < 600; ++b)
         {
             if (b % 20 == 5)
-                type.setValueNotifyingHost ((float) random.nextInt (5) / 4.0f);
+                type.setValueNotifyingHost ((float)random.nextInt (5) / 4.0f);
             if (b % 45 == 11)
-                oversampling.setValueNotifyingHost ((float) random.nextInt (4) / 3.0f);
+                oversampling.setValueNotifyingHost ((float)random.nextInt (4) / 3.0f);
             if (b % 60 == 30)
                 plugin->setCurrentProgram (random.nextInt (12));
             distortion.setValueNotifyingHost (random.nextFloat());
@@ -266,7 +269,7 @@ TEST (HostBehaviour, SwitchesAddNoClicks)
         const char* name;
         bool reloads; // a program load resets the model without a ramp and fades it in again
         std::function<void (juce::AudioPluginInstance&, int block)> setUp; // blocks 0 to 3
-        std::function<void (juce::AudioPluginInstance&, int block)> flip;   // block 0
+        std::function<void (juce::AudioPluginInstance&, int block)> flip;  // block 0
     };
 
     const auto set = [] (const char* name, float value)
@@ -279,33 +282,34 @@ TEST (HostBehaviour, SwitchesAddNoClicks)
     };
 
     const Switch switches[] = {
-        { "effect off", false, set ("distortion", 0.7f), set ("onBypass", 0.0f) },
-        { "effect on", false, set ("onBypass", 0.0f), set ("onBypass", 1.0f) },
-        { "type Classic to Pro", false, set ("distortion", 0.7f), set ("distortionType", 1.0f) },
-        { "type Heavy to Lead", false, set ("distortionType", 0.25f), set ("distortionType", 0.5f) },
-        { "type Lead to Metal", false, set ("distortionType", 0.5f), set ("distortionType", 0.75f) },
-        { "oversampling 1x to 4x", false, set ("distortion", 0.7f), set ("oversampling", 2.0f / 3.0f) },
-        { "oversampling 8x to 2x", false, set ("oversampling", 1.0f), set ("oversampling", 1.0f / 3.0f) },
-        { "program change", true, // program 1 holds other settings than the current program 0
-          // A host delivers one value per parameter and block, so each step gets a block.
-          [] (juce::AudioPluginInstance& p, int block)
-          {
-              if (block == 0)
-                  p.setCurrentProgram (1);
-              if (block == 1)
-              {
-                  parameter (p, "distortionType").setValueNotifyingHost (1.0f);
-                  parameter (p, "distortion").setValueNotifyingHost (0.9f);
-                  parameter (p, "level").setValueNotifyingHost (0.3f);
-              }
-              if (block == 2)
-                  p.setCurrentProgram (0);
-          },
-          [] (juce::AudioPluginInstance& p, int block)
-          {
-              if (block == 0)
-                  p.setCurrentProgram (1);
-          } },
+        {"effect off", false, set ("distortion", 0.7f), set ("onBypass", 0.0f)},
+        {"effect on", false, set ("onBypass", 0.0f), set ("onBypass", 1.0f)},
+        {"type Classic to Pro", false, set ("distortion", 0.7f), set ("distortionType", 1.0f)},
+        {"type Heavy to Lead", false, set ("distortionType", 0.25f), set ("distortionType", 0.5f)},
+        {"type Lead to Metal", false, set ("distortionType", 0.5f), set ("distortionType", 0.75f)},
+        {"oversampling 1x to 4x", false, set ("distortion", 0.7f), set ("oversampling", 2.0f / 3.0f)},
+        {"oversampling 8x to 2x", false, set ("oversampling", 1.0f), set ("oversampling", 1.0f / 3.0f)},
+        {"program change",
+         true, // program 1 holds other settings than the current program 0
+               // A host delivers one value per parameter and block, so each step gets a block.
+         [] (juce::AudioPluginInstance& p, int block)
+         {
+             if (block == 0)
+                 p.setCurrentProgram (1);
+             if (block == 1)
+             {
+                 parameter (p, "distortionType").setValueNotifyingHost (1.0f);
+                 parameter (p, "distortion").setValueNotifyingHost (0.9f);
+                 parameter (p, "level").setValueNotifyingHost (0.3f);
+             }
+             if (block == 2)
+                 p.setCurrentProgram (0);
+         },
+         [] (juce::AudioPluginInstance& p, int block)
+         {
+             if (block == 0)
+                 p.setCurrentProgram (1);
+         }},
     };
 
     for (const auto& s : switches)
@@ -314,21 +318,22 @@ TEST (HostBehaviour, SwitchesAddNoClicks)
         auto plugin = VST3TestHost::load (44100.0, blockSize);
         ASSERT_NE (plugin, nullptr);
 
-        Player player { *plugin, SineSource (44100.0, 110.0, 0.5f), blockSize, {} };
+        Player player{*plugin, SineSource (44100.0, 110.0, 0.5f), blockSize, {}};
         player.play (4, [&] (int b) { s.setUp (*plugin, b); });
         player.play (steadyBlocks * 2);
         const auto switchAt = player.output.size();
         player.play (steadyBlocks * 2, [&] (int b) { s.flip (*plugin, b); });
         player.play (steadyBlocks);
 
-        const auto steadyBlock = (size_t) (steadyBlocks * blockSize);
+        const auto steadyBlock = (size_t)(steadyBlocks * blockSize);
         const auto steadyBefore = largestStep (player.output, switchAt - steadyBlock, switchAt);
         const auto during = largestStep (player.output, switchAt - 1, switchAt + 2 * steadyBlock);
-        const auto steadyAfter = largestStep (player.output, switchAt + 2 * steadyBlock, player.output.size());
+        const auto steadyAfter =
+            largestStep (player.output, switchAt + 2 * steadyBlock, player.output.size());
         const auto steady = juce::jmax (steadyBefore, steadyAfter);
 
-        std::cout << "[ figures  ] " << s.name << ": largest step " << during << ", steady " << steadyBefore << " / "
-                  << steadyAfter << std::endl;
+        std::cout << "[ figures  ] " << s.name << ": largest step " << during << ", steady " << steadyBefore
+                  << " / " << steadyAfter << std::endl;
         EXPECT_GT (steady, 0.0f);
 
         if (s.reloads)
@@ -363,9 +368,9 @@ TEST (HostBehaviour, BadInputSamplesKeepTheOutputFiniteAndTheSoundReturns)
         const char* name;
         float value;
     };
-    const Case cases[] = { { "NaN", nan },          { "+inf", inf },        { "-inf", -inf },
-                           { "denormal", 1.0e-40f }, { "1e30", 1.0e30f },   { "-1e30", -1.0e30f },
-                           { "FLT_MAX", FLT_MAX },   { "-FLT_MAX", -FLT_MAX } };
+    const Case cases[] = {{"NaN", nan},           {"+inf", inf},         {"-inf", -inf},
+                          {"denormal", 1.0e-40f}, {"1e30", 1.0e30f},     {"-1e30", -1.0e30f},
+                          {"FLT_MAX", FLT_MAX},   {"-FLT_MAX", -FLT_MAX}};
 
     for (int type = 0; type < 5; ++type)
     {
@@ -374,11 +379,11 @@ TEST (HostBehaviour, BadInputSamplesKeepTheOutputFiniteAndTheSoundReturns)
             SCOPED_TRACE (std::string (name) + ", type " + std::to_string (type));
             auto plugin = VST3TestHost::load (44100.0, blockSize);
             ASSERT_NE (plugin, nullptr);
-            parameter (*plugin, "distortionType").setValueNotifyingHost ((float) type / 4.0f);
-            parameter (*plugin, "oversampling").setValueNotifyingHost ((float) (type % 4) / 3.0f);
+            parameter (*plugin, "distortionType").setValueNotifyingHost ((float)type / 4.0f);
+            parameter (*plugin, "oversampling").setValueNotifyingHost ((float)(type % 4) / 3.0f);
             parameter (*plugin, "dryWet").setValueNotifyingHost (0.7f);
 
-            Player player { *plugin, SineSource (44100.0), blockSize, {} };
+            Player player{*plugin, SineSource (44100.0), blockSize, {}};
             juce::AudioBuffer<float> buffer (2, blockSize);
             const auto playBlocks = [&] (int numBlocks, bool bad)
             {
@@ -402,10 +407,12 @@ TEST (HostBehaviour, BadInputSamplesKeepTheOutputFiniteAndTheSoundReturns)
             };
 
             playBlocks (200, false);
-            const auto before = rms (player.output, player.output.size() - 50 * blockSize, player.output.size());
+            const auto before =
+                rms (player.output, player.output.size() - 50 * blockSize, player.output.size());
             playBlocks (4, true);
             playBlocks (200, false);
-            const auto after = rms (player.output, player.output.size() - 50 * blockSize, player.output.size());
+            const auto after =
+                rms (player.output, player.output.size() - 50 * blockSize, player.output.size());
 
             EXPECT_GT (before, 0.01f);
             EXPECT_NEAR (after, before, 0.1f * before);

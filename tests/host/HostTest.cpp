@@ -127,9 +127,11 @@ TEST (HostedPlugin, StateRoundTripsBetweenInstances)
     ASSERT_NE (first, nullptr);
 
     // Move away from the defaults: a type, settings and another program.
-    const std::pair<const char*, float> settings[] = { { "distortionType", 0.75f }, { "distortion", 0.8f },
-                                                       { "tone", 0.3f }, { "level", 0.6f },
-                                                       { "oversampling", 1.0f / 3.0f } };
+    const std::pair<const char*, float> settings[] = {{"distortionType", 0.75f},
+                                                      {"distortion", 0.8f},
+                                                      {"tone", 0.3f},
+                                                      {"level", 0.6f},
+                                                      {"oversampling", 1.0f / 3.0f}};
     for (const auto& [name, value] : settings)
         first->getParameters()[VST3TestHost::parameterIndex (*first, name)]->setValueNotifyingHost (value);
 
@@ -138,19 +140,20 @@ TEST (HostedPlugin, StateRoundTripsBetweenInstances)
 
     auto second = VST3TestHost::load();
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (state.getData(), (int) state.getSize());
+    second->setStateInformation (state.getData(), (int)state.getSize());
 
     // Documents store values with five decimals.
     for (int i = 0; i < first->getParameters().size(); ++i)
-        EXPECT_NEAR (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue(), 1e-5) << i;
+        EXPECT_NEAR (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue(), 1e-5)
+            << i;
     for (int p = 0; p < 12; ++p)
         EXPECT_EQ (first->getProgramName (p), second->getProgramName (p));
     EXPECT_EQ (first->getCurrentProgram(), second->getCurrentProgram());
 
     // Both restart from the same state, so the same input gives the same output.
-    for (auto* plugin : { first.get(), second.get() })
+    for (auto* plugin : {first.get(), second.get()})
     {
-        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        plugin->setStateInformation (state.getData(), (int)state.getSize());
         plugin->prepareToPlay (44100.0, 512);
     }
     for (int block = 0; block < 20; ++block)
@@ -182,7 +185,8 @@ struct SineSource
         juce::AudioBuffer<float> buffer (2, n);
         for (int i = 0; i < n; ++i, ++position)
         {
-            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) position / rate));
+            const auto v = (float)(0.5 * std::sin (juce::MathConstants<double>::twoPi * 220.0 *
+                                                   (double)position / rate));
             buffer.setSample (0, i, v);
             buffer.setSample (1, i, v);
         }
@@ -196,7 +200,7 @@ double harmonic (const juce::AudioBuffer<float>& buffer, long long start, double
     double s = 0.0, c = 0.0;
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const double w = juce::MathConstants<double>::twoPi * 220.0 * k * (double) (start + i) / rate;
+        const double w = juce::MathConstants<double>::twoPi * 220.0 * k * (double)(start + i) / rate;
         s += buffer.getSample (0, i) * std::sin (w);
         c += buffer.getSample (0, i) * std::cos (w);
     }
@@ -206,30 +210,30 @@ double harmonic (const juce::AudioBuffer<float>& buffer, long long start, double
 
 TEST (HostedPlugin, ProDistortsASineBoundedAtEveryRateAndFactor)
 {
-    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
     {
         for (int factor = 0; factor < 4; ++factor)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, factor index " + juce::String (factor));
             auto plugin = VST3TestHost::load (rate, 512);
             ASSERT_NE (plugin, nullptr);
-            SineSource source { rate };
+            SineSource source{rate};
 
             // The factor first, then the type: the model switched in takes the factor at once.
-            parameter (*plugin, "oversampling")->setValueNotifyingHost ((float) factor / 3.0f);
+            parameter (*plugin, "oversampling")->setValueNotifyingHost ((float)factor / 3.0f);
             auto buffer = source.next (512);
             VST3TestHost::process (*plugin, buffer);
             parameter (*plugin, "distortionType")->setValueNotifyingHost (1.0f);
 
             // Past the model crossfade and the level fade-in.
-            const int settle = (int) (rate * 0.6 / 512.0);
+            const int settle = (int)(rate * 0.6 / 512.0);
             for (int b = 0; b < settle; ++b)
             {
                 buffer = source.next (512);
                 VST3TestHost::process (*plugin, buffer);
             }
 
-            const int n = (int) rate / 10;
+            const int n = (int)rate / 10;
             const long long start = source.position;
             juce::AudioBuffer<float> measured (2, n);
             for (int offset = 0; offset < n; offset += 512)
@@ -265,7 +269,7 @@ TEST (HostedPlugin, ProOversamplingSwitchFadesToSilenceAndBackWithoutAClick)
     const double rate = 44100.0;
     auto plugin = VST3TestHost::load (rate, 512);
     ASSERT_NE (plugin, nullptr);
-    SineSource source { rate };
+    SineSource source{rate};
     parameter (*plugin, "distortionType")->setValueNotifyingHost (1.0f);
 
     float last = 0.0f;

@@ -9,7 +9,8 @@ juce::File bundle()
     return juce::File (TARQUEL_VST3_BUNDLE);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize, const juce::AudioChannelSet& input,
+std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize,
+                                                 const juce::AudioChannelSet& input,
                                                  const juce::AudioChannelSet& output)
 {
     juce::VST3PluginFormat format;
@@ -32,7 +33,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSiz
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (input);
     layout.outputBuses.add (output);
-    if (! instance->setBusesLayout (layout))
+    if (!instance->setBusesLayout (layout))
         ADD_FAILURE() << "layout refused: " << input.getDescription() << " -> " << output.getDescription();
 
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);

@@ -11,9 +11,10 @@ juce::File bundle();
 
 // A fresh instance of the plug-in, prepared for the given rate and block size with the
 // given layout, or a test failure when it cannot be loaded.
-std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 44100.0, int blockSize = 512,
-                                                 const juce::AudioChannelSet& input = juce::AudioChannelSet::stereo(),
-                                                 const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo());
+std::unique_ptr<juce::AudioPluginInstance>
+load (double sampleRate = 44100.0, int blockSize = 512,
+      const juce::AudioChannelSet& input = juce::AudioChannelSet::stereo(),
+      const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo());
 
 // Processes one block in place.
 void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer);

@@ -12,7 +12,7 @@ namespace
 {
 using Processor = TarquelVR5812AudioProcessor;
 
-const juce::String productId { TARQUEL_PRODUCT_ID };
+const juce::String productId{TARQUEL_PRODUCT_ID};
 
 juce::File fixture (const char* name)
 {
@@ -29,9 +29,9 @@ struct Snapshot
 
     bool operator== (const Snapshot& other) const
     {
-        return currentProgram == other.currentProgram && activeChannels == other.activeChannels
-               && paths == other.paths
-               && std::memcmp (values.data(), other.values.data(), values.size() * sizeof (float)) == 0;
+        return currentProgram == other.currentProgram && activeChannels == other.activeChannels &&
+               paths == other.paths &&
+               std::memcmp (values.data(), other.values.data(), values.size() * sizeof (float)) == 0;
     }
 };
 
@@ -57,10 +57,11 @@ Snapshot snapshot (Processor& processor)
 void setKnownProgram (Processor& processor)
 {
     auto& program = processor.getProgram (3);
-    const float b[] = { 0.0f, 0.25f, 4.0f / 4.000001f, 0.7f, 0.000005f, 0.123456f, 1.0f, 2.0f / 3.000001f };
+    const float b[] = {0.0f, 0.25f, 4.0f / 4.000001f, 0.7f, 0.000005f, 0.123456f, 1.0f, 2.0f / 3.000001f};
     for (int k = 0; k < 8; ++k)
         program.setValue (1, k, b[k]);
-    program.setPresetPath (1, juce::String (juce::CharPointer_UTF8 ("Clean & \"Warm\"/<Lead> ^`\xc3\xa9\t.tvrp")));
+    program.setPresetPath (
+        1, juce::String (juce::CharPointer_UTF8 ("Clean & \"Warm\"/<Lead> ^`\xc3\xa9\t.tvrp")));
     program.setActiveChannel (1);
     processor.setCurrentProgram (3);
 }
@@ -72,10 +73,11 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
 // A preset file with the given "Properties" attributes and "Value" elements.
 juce::String presetText (const juce::String& propertiesAttributes, const juce::String& values,
-                         const juce::String& root = "vornelPatch", const juce::String& properties = "Properties")
+                         const juce::String& root = "vornelPatch",
+                         const juce::String& properties = "Properties")
 {
-    return "<" + root + " version=\"1.0\"><DeviceName>Tarquel VR5812</DeviceName><" + properties + " "
-           + propertiesAttributes + ">" + values + "</" + properties + "></" + root + ">";
+    return "<" + root + " version=\"1.0\"><DeviceName>Tarquel VR5812</DeviceName><" + properties + " " +
+           propertiesAttributes + ">" + values + "</" + properties + "></" + root + ">";
 }
 
 juce::String productAttributes (const juce::String& presetVersion = "presetVersion=\"1.0\"")
@@ -83,7 +85,8 @@ juce::String productAttributes (const juce::String& presetVersion = "presetVersi
     return "deviceProductID=\"" + productId + "\" deviceVersion=\"1.1.0\" " + presetVersion;
 }
 
-juce::String value (const juce::String& name, const juce::String& text, const juce::String& attribute = "property")
+juce::String value (const juce::String& name, const juce::String& text,
+                    const juce::String& attribute = "property")
 {
     return "<Value " + attribute + "=\"" + name + "\" type=\"number\">" + text + "</Value>";
 }
@@ -98,9 +101,9 @@ juce::MemoryBlock hostBlock (const juce::String& text)
 {
     juce::MemoryBlock block;
     block.append ("\x56\x43\x32\x21", 4);
-    const auto length = (juce::uint32) text.getNumBytesAsUTF8(); // the terminating zero is not counted
-    const char lengthBytes[] = { (char) (length & 0xff), (char) ((length >> 8) & 0xff), (char) ((length >> 16) & 0xff),
-                                 (char) (length >> 24) };
+    const auto length = (juce::uint32)text.getNumBytesAsUTF8(); // the terminating zero is not counted
+    const char lengthBytes[] = {(char)(length & 0xff), (char)((length >> 8) & 0xff),
+                                (char)((length >> 16) & 0xff), (char)(length >> 24)};
     block.append (lengthBytes, 4);
     block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
     block.append ("", 1);
@@ -122,15 +125,15 @@ TEST (PatchDocument, DefaultFullStateHoldsTwelveProgramsOfTwoChannels)
 
     const auto* properties = patch->getChildElement (1);
     ASSERT_EQ (properties->getNumAttributes(), 4);
-    const char* names[] = { "deviceProductID", "deviceVersion", "presetVersion", "activePreset" };
-    const juce::String values[] = { productId, "1.1.0", "1.0", "0" };
+    const char* names[] = {"deviceProductID", "deviceVersion", "presetVersion", "activePreset"};
+    const juce::String values[] = {productId, "1.1.0", "1.0", "0"};
     for (int a = 0; a < 4; ++a)
     {
         EXPECT_EQ (properties->getAttributeName (a), names[a]);
         EXPECT_EQ (properties->getAttributeValue (a), values[a]);
     }
 
-    const char* texts[] = { "true", "0.50000", "0", "0.50000", "0.50000", "0.50000", "1.00000", "0" };
+    const char* texts[] = {"true", "0.50000", "0", "0.50000", "0.50000", "0.50000", "1.00000", "0"};
     ASSERT_EQ (properties->getNumChildElements(), 12);
     for (int i = 0; i < 12; ++i)
     {
@@ -170,17 +173,17 @@ TEST (PatchDocument, ValueTextsFollowTheParameterKind)
         const char* text;
     };
     const Case cases[] = {
-        { Processor::onBypassIndex, 1.0f, "true" },
-        { Processor::onBypassIndex, 0.0f, "false" },
-        { Processor::inputVolIndex, 0.5f, "0.50000" },
-        { Processor::dryWetIndex, 1.0f, "1.00000" },
-        { Processor::distortionTypeIndex, 4.0f / 4.000001f, "4" },
-        { Processor::distortionTypeIndex, 0.7499998f, "3" },
-        { Processor::oversamplingIndex, 3.0f / 3.000001f, "3" },
-        { Processor::oversamplingIndex, 0.5f, "2" }, // 1.5 rounds to the even neighbour
-        { Processor::toneIndex, 2.5f, "2.50000" },
-        { Processor::toneIndex, 0.000005f, "0.00000" }, // the float lies just below the half
-        { Processor::levelIndex, 0.7f, "0.70000" },
+        {Processor::onBypassIndex, 1.0f, "true"},
+        {Processor::onBypassIndex, 0.0f, "false"},
+        {Processor::inputVolIndex, 0.5f, "0.50000"},
+        {Processor::dryWetIndex, 1.0f, "1.00000"},
+        {Processor::distortionTypeIndex, 4.0f / 4.000001f, "4"},
+        {Processor::distortionTypeIndex, 0.7499998f, "3"},
+        {Processor::oversamplingIndex, 3.0f / 3.000001f, "3"},
+        {Processor::oversamplingIndex, 0.5f, "2"}, // 1.5 rounds to the even neighbour
+        {Processor::toneIndex, 2.5f, "2.50000"},
+        {Processor::toneIndex, 0.000005f, "0.00000"}, // the float lies just below the half
+        {Processor::levelIndex, 0.7f, "0.70000"},
     };
 
     Processor processor;
@@ -220,7 +223,8 @@ TEST (PatchDocument, GoldenPresetFileIsReproducedByteForByte)
 
     // Loading the golden file into a fresh processor gives the same channel back.
     Processor other;
-    EXPECT_EQ (other.loadPatch (patchtext::parsePresetFile (fixture ("PresetFile.tvrp")).get(), true), patchLoaded);
+    EXPECT_EQ (other.loadPatch (patchtext::parsePresetFile (fixture ("PresetFile.tvrp")).get(), true),
+               patchLoaded);
     EXPECT_EQ (other.createPatch (true)->toString(), text);
     EXPECT_FALSE (other.differsFromPatch (processor.createPatch (true).get()));
 }
@@ -256,9 +260,9 @@ TEST (PatchDocument, HostStateRoundTripsBetweenInstances)
         {
             program.setPresetPath (j, "Folder/P" + juce::String (i * 2 + j) + ".tvrp");
             program.setValue (j, 0, (i + j) % 2 == 0 ? 1.0f : 0.0f);
-            program.setValue (j, 2, (float) ((i + j) % 5) / 4.000001f);
-            program.setValue (j, 7, (float) ((i + j) % 4) / 3.000001f);
-            for (int k : { 1, 3, 4, 5, 6 })
+            program.setValue (j, 2, (float)((i + j) % 5) / 4.000001f);
+            program.setValue (j, 7, (float)((i + j) % 4) / 3.000001f);
+            for (int k : {1, 3, 4, 5, 6})
                 program.setValue (j, k, std::round (unit (random) * 100000.0f) / 100000.0f);
         }
     }
@@ -269,18 +273,19 @@ TEST (PatchDocument, HostStateRoundTripsBetweenInstances)
     source.getCurrentProgramStateInformation (current);
 
     Processor fullCopy;
-    fullCopy.setStateInformation (full.getData(), (int) full.getSize());
+    fullCopy.setStateInformation (full.getData(), (int)full.getSize());
     EXPECT_EQ (fullCopy.getCurrentProgram(), 7);
     EXPECT_EQ (fullCopy.createPatch (false)->toString(), source.createPatch (false)->toString());
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ (fullCopy.getParameters()[k]->getValue(), source.getParameters()[k]->getValue()) << k;
 
     Processor programCopy;
-    programCopy.setStateInformation (full.getData(), (int) full.getSize()); // same current program
+    programCopy.setStateInformation (full.getData(), (int)full.getSize()); // same current program
     programCopy.getProgram (7).setActiveChannel (0);
     programCopy.getProgram (7).setValue (1, 4, 0.0f);
-    programCopy.setCurrentProgramStateInformation (current.getData(), (int) current.getSize());
-    EXPECT_EQ (programCopy.createCurrentProgramPatch()->toString(), source.createCurrentProgramPatch()->toString());
+    programCopy.setCurrentProgramStateInformation (current.getData(), (int)current.getSize());
+    EXPECT_EQ (programCopy.createCurrentProgramPatch()->toString(),
+               source.createCurrentProgramPatch()->toString());
     EXPECT_TRUE (snapshot (programCopy) == snapshot (fullCopy));
 }
 
@@ -296,20 +301,24 @@ TEST (PatchDocument, PresetLoadResults)
     };
     const auto tone = value ("tone", "0.25");
     const Case cases[] = {
-        { "current version", presetText (productAttributes(), tone), patchLoaded, true },
-        { "newer version", presetText (productAttributes ("presetVersion=\"1.1\""), tone), patchFromNewerVersion, true },
-        { "no version", presetText ("deviceProductID=\"" + productId + "\" deviceVersion=\"1.1.0\"", tone), patchLoaded,
-          true },
-        { "version under another name", presetText (productAttributes ("x=\"2\""), tone), patchFromNewerVersion, true },
-        { "letter case of tags", presetText (productAttributes(), tone, "VORNELpatch", "properties"), patchLoaded, true },
-        { "other product", presetText ("deviceProductID=\"com.other.Thing\"", tone), patchWrongDevice, false },
-        { "product in a later attribute",
-          presetText ("deviceVersion=\"1.1.0\" deviceProductID=\"" + productId + "\"", tone), patchWrongDevice, false },
-        { "product id in other case", presetText ("deviceProductID=\"" + productId.toUpperCase() + "\"", tone),
-          patchWrongDevice, false },
-        { "foreign root", presetText (productAttributes(), tone, "otherPatch"), patchNotRecognised, false },
-        { "no Properties", "<vornelPatch><DeviceName>Tarquel VR5812</DeviceName></vornelPatch>", patchNotRecognised,
-          false },
+        {"current version", presetText (productAttributes(), tone), patchLoaded, true},
+        {"newer version", presetText (productAttributes ("presetVersion=\"1.1\""), tone),
+         patchFromNewerVersion, true},
+        {"no version", presetText ("deviceProductID=\"" + productId + "\" deviceVersion=\"1.1.0\"", tone),
+         patchLoaded, true},
+        {"version under another name", presetText (productAttributes ("x=\"2\""), tone),
+         patchFromNewerVersion, true},
+        {"letter case of tags", presetText (productAttributes(), tone, "VORNELpatch", "properties"),
+         patchLoaded, true},
+        {"other product", presetText ("deviceProductID=\"com.other.Thing\"", tone), patchWrongDevice, false},
+        {"product in a later attribute",
+         presetText ("deviceVersion=\"1.1.0\" deviceProductID=\"" + productId + "\"", tone), patchWrongDevice,
+         false},
+        {"product id in other case", presetText ("deviceProductID=\"" + productId.toUpperCase() + "\"", tone),
+         patchWrongDevice, false},
+        {"foreign root", presetText (productAttributes(), tone, "otherPatch"), patchNotRecognised, false},
+        {"no Properties", "<vornelPatch><DeviceName>Tarquel VR5812</DeviceName></vornelPatch>",
+         patchNotRecognised, false},
     };
 
     for (const auto& c : cases)
@@ -320,7 +329,8 @@ TEST (PatchDocument, PresetLoadResults)
         ASSERT_NE (document, nullptr) << c.what;
         EXPECT_EQ (processor.loadPatch (document.get(), true), c.result) << c.what;
         EXPECT_EQ (stored (processor, Processor::toneIndex), c.changes ? 0.25f : 0.5f) << c.what;
-        EXPECT_FLOAT_EQ (processor.getParameters()[Processor::toneIndex]->getValue(), c.changes ? 0.25f : 0.5f);
+        EXPECT_FLOAT_EQ (processor.getParameters()[Processor::toneIndex]->getValue(),
+                         c.changes ? 0.25f : 0.5f);
     }
 
     Processor processor;
@@ -337,19 +347,19 @@ TEST (PatchDocument, ValueElementsMatchByTheirFirstAttributeExactly)
         float expected;
     };
     const Case cases[] = {
-        { value ("tone", "0.25"), Processor::toneIndex, 0.25f },
-        { value ("Tone", "0.25"), Processor::toneIndex, 0.5f },
-        { value ("tone", "0.25", "name"), Processor::toneIndex, 0.25f }, // attribute name not examined
-        { "<Other property=\"tone\">0.25</Other>", Processor::toneIndex, 0.25f },
-        { "<Value type=\"number\" property=\"tone\">0.25</Value>", Processor::toneIndex, 0.5f },
-        { "<Value>0.25</Value>", Processor::toneIndex, 0.5f },
-        { value ("tone", "0.<b/>25"), Processor::toneIndex, 0.25f }, // all text inside the element
-        { value ("tone", "abc"), Processor::toneIndex, 0.0f },
-        { value ("tone", " 2.5"), Processor::toneIndex, 2.5f },
-        { value ("onBypass", " \t true \r\n"), Processor::onBypassIndex, 1.0f },
-        { value ("onBypass", "True"), Processor::onBypassIndex, 0.0f },
-        { value ("distortionType", "3"), Processor::distortionTypeIndex, 3.0f / 4.000001f },
-        { value ("oversampling", "3"), Processor::oversamplingIndex, 3.0f / 3.000001f },
+        {value ("tone", "0.25"), Processor::toneIndex, 0.25f},
+        {value ("Tone", "0.25"), Processor::toneIndex, 0.5f},
+        {value ("tone", "0.25", "name"), Processor::toneIndex, 0.25f}, // attribute name not examined
+        {"<Other property=\"tone\">0.25</Other>", Processor::toneIndex, 0.25f},
+        {"<Value type=\"number\" property=\"tone\">0.25</Value>", Processor::toneIndex, 0.5f},
+        {"<Value>0.25</Value>", Processor::toneIndex, 0.5f},
+        {value ("tone", "0.<b/>25"), Processor::toneIndex, 0.25f}, // all text inside the element
+        {value ("tone", "abc"), Processor::toneIndex, 0.0f},
+        {value ("tone", " 2.5"), Processor::toneIndex, 2.5f},
+        {value ("onBypass", " \t true \r\n"), Processor::onBypassIndex, 1.0f},
+        {value ("onBypass", "True"), Processor::onBypassIndex, 0.0f},
+        {value ("distortionType", "3"), Processor::distortionTypeIndex, 3.0f / 4.000001f},
+        {value ("oversampling", "3"), Processor::oversamplingIndex, 3.0f / 3.000001f},
     };
 
     for (const auto& c : cases)
@@ -384,16 +394,16 @@ TEST (PatchDocument, PresetComparison)
         bool differs;
     };
     const Case cases[] = {
-        { value ("tone", "0.50000"), false },
-        { value ("tone", "0.50001"), true },
-        { value ("tone", "0.500009"), false },
-        { value ("Tone", "0.9"), false },
-        { value ("onBypass", " true "), false },
-        { value ("onBypass", "True"), true },
-        { value ("distortionType", "1"), true },
-        { value ("tone", "nan"), true }, // would load as 0
-        { value ("level", "0.5") + value ("dryWet", "0.2"), true },
-        { "", false },
+        {value ("tone", "0.50000"), false},
+        {value ("tone", "0.50001"), true},
+        {value ("tone", "0.500009"), false},
+        {value ("Tone", "0.9"), false},
+        {value ("onBypass", " true "), false},
+        {value ("onBypass", "True"), true},
+        {value ("distortionType", "1"), true},
+        {value ("tone", "nan"), true}, // would load as 0
+        {value ("level", "0.5") + value ("dryWet", "0.2"), true},
+        {"", false},
     };
     for (const auto& c : cases)
     {
@@ -402,23 +412,25 @@ TEST (PatchDocument, PresetComparison)
     }
 
     EXPECT_FALSE (processor.differsFromPatch (nullptr));
-    EXPECT_FALSE (processor.differsFromPatch (parse (presetText (productAttributes(), value ("tone", "0.9"), "x")).get()));
+    EXPECT_FALSE (processor.differsFromPatch (
+        parse (presetText (productAttributes(), value ("tone", "0.9"), "x")).get()));
     // Any product: the comparison makes no product check.
     EXPECT_TRUE (processor.differsFromPatch (parse (presetText ("a=\"b\"", value ("tone", "0.9"))).get()));
 }
 
 TEST (PatchDocument, NonFiniteValueTextsStoreZero)
 {
-    for (const auto* text : { "nan", "-NaN", "inf", "-inf", "Infinity", "1e39", "1e400", "-3.5e38" })
+    for (const auto* text : {"nan", "-NaN", "inf", "-inf", "Infinity", "1e39", "1e400", "-3.5e38"})
     {
         Processor processor;
-        const auto preset = parse (presetText (productAttributes(), value ("tone", text) + value ("distortionType", text)));
+        const auto preset =
+            parse (presetText (productAttributes(), value ("tone", text) + value ("distortionType", text)));
         processor.loadPatch (preset.get(), true);
         EXPECT_EQ (stored (processor, Processor::toneIndex), 0.0f) << text;
         EXPECT_EQ (stored (processor, Processor::distortionTypeIndex), 0.0f) << text;
 
-        const auto state = parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"0\"><Preset><Channel>"
-                                  + value ("level", text) + "</Channel></Preset></Properties></vornelPatch>");
+        const auto state = parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"0\"><Preset><Channel>" +
+                                  value ("level", text) + "</Channel></Preset></Properties></vornelPatch>");
         processor.loadPatch (state.get(), false);
         EXPECT_EQ (processor.getProgram (0).getValue (0, Processor::levelIndex), 0.0f) << text;
         EXPECT_TRUE (std::isfinite (processor.getParameters()[Processor::levelIndex]->getValue()));
@@ -438,11 +450,12 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
                 << "<Channel channel=\"0\" presetPath=\"A" << i << ".tvrp\">" << value ("level", "0.1")
                 << "</Channel><Channel channel=\"1\" presetPath=\"Clean\\B" << i << ".tvrp\">"
                 << value ("tone", "2.5") << value ("onBypass", "false") << "</Channel>"
-                << "<Channel channel=\"2\" presetPath=\"C.tvrp\">" << value ("level", "0.9") << "</Channel></Preset>";
+                << "<Channel channel=\"2\" presetPath=\"C.tvrp\">" << value ("level", "0.9")
+                << "</Channel></Preset>";
     }
     const auto document = parse ("<vornelpatch><PROPERTIES deviceProductID=\"x\" deviceVersion=\"1.1.0\" "
-                                 "presetVersion=\"1.0\" activePreset=\"2\">"
-                                 + presets + "</PROPERTIES></vornelpatch>");
+                                 "presetVersion=\"1.0\" activePreset=\"2\">" +
+                                 presets + "</PROPERTIES></vornelpatch>");
 
     Processor processor;
     processor.prepareToPlay (48000.0, 128);
@@ -469,15 +482,20 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
     EXPECT_EQ (processor.getParameters()[Processor::onBypassIndex]->getValue(), 0.0f);
     EXPECT_EQ (stored (processor, Processor::toneIndex), 2.5f);
     const auto written = processor.createPatch (false);
-    EXPECT_EQ (written->getChildElement (1)->getChildElement (2)->getChildElement (1)->getChildElement (4)->getAllSubText(),
+    EXPECT_EQ (written->getChildElement (1)
+                   ->getChildElement (2)
+                   ->getChildElement (1)
+                   ->getChildElement (4)
+                   ->getAllSubText(),
                "2.50000");
     EXPECT_TRUE (processor.areModelsInSync());
     EXPECT_FALSE (processor.isSuspended());
 
     // An activePreset that names no program makes program 0 current with channel A.
     processor.getProgram (0).setActiveChannel (1);
-    const auto unknown = parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"11\"><Preset x=\"0\" y=\"1\"><Channel/>"
-                                "<Channel/></Preset></Properties></vornelPatch>");
+    const auto unknown =
+        parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"11\"><Preset x=\"0\" y=\"1\"><Channel/>"
+               "<Channel/></Preset></Properties></vornelPatch>");
     processor.loadPatch (unknown.get(), false);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgram (0).getActiveChannel(), 0);
@@ -485,7 +503,8 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
 
     // A foreign root restores nothing but still answers 5.
     const auto before = snapshot (processor);
-    EXPECT_EQ (processor.loadPatch (parse ("<otherPatch><Properties/></otherPatch>").get(), false), stateRestored);
+    EXPECT_EQ (processor.loadPatch (parse ("<otherPatch><Properties/></otherPatch>").get(), false),
+               stateRestored);
     EXPECT_TRUE (snapshot (processor) == before);
 }
 
@@ -493,12 +512,12 @@ TEST (PatchDocument, FullStateIgnoresProgramsAndChannelsBeyondTheTable)
 {
     juce::String presets;
     for (int i = 0; i < 14; ++i)
-        presets << "<Preset preset=\"" << i << "\" activeChannel=\"0\"><Channel channel=\"0\" presetPath=\"P" << i
-                << "\">" << value ("level", "0.25") << "</Channel></Preset>";
+        presets << "<Preset preset=\"" << i << "\" activeChannel=\"0\"><Channel channel=\"0\" presetPath=\"P"
+                << i << "\">" << value ("level", "0.25") << "</Channel></Preset>";
 
     Processor processor;
-    processor.loadPatch (parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"13\">" + presets
-                                + "</Properties></vornelPatch>")
+    processor.loadPatch (parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"13\">" + presets +
+                                "</Properties></vornelPatch>")
                              .get(),
                          false);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -516,12 +535,13 @@ TEST (PatchDocument, CurrentProgramRestore)
 
     // The channel counter runs across both "Properties"; a third channel is dropped;
     // no product check; an out-of-range activeChannel is clamped.
-    const auto document = parse ("<vornelPatch><Properties a=\"other\" b=\"\" c=\"\" d=\"0\"><Channel c=\"0\" p=\"A.tvrp\">"
-                                 + value ("tone", "0.1")
-                                 + "</Channel></Properties><Properties a=\"\" b=\"\" c=\"\" d=\"+5\">"
-                                   "<Channel c=\"1\" p=\"B.tvrp\">"
-                                 + value ("tone", "0.2") + "</Channel><Channel c=\"2\" p=\"C.tvrp\">" + value ("tone", "0.3")
-                                 + "</Channel></Properties></vornelPatch>");
+    const auto document =
+        parse ("<vornelPatch><Properties a=\"other\" b=\"\" c=\"\" d=\"0\"><Channel c=\"0\" p=\"A.tvrp\">" +
+               value ("tone", "0.1") +
+               "</Channel></Properties><Properties a=\"\" b=\"\" c=\"\" d=\"+5\">"
+               "<Channel c=\"1\" p=\"B.tvrp\">" +
+               value ("tone", "0.2") + "</Channel><Channel c=\"2\" p=\"C.tvrp\">" + value ("tone", "0.3") +
+               "</Channel></Properties></vornelPatch>");
     EXPECT_TRUE (processor.loadCurrentProgramPatch (document.get()));
 
     const auto& program = processor.getProgram (5);
@@ -542,8 +562,14 @@ TEST (PatchDocument, IntegerAttributes)
         const char* text;
         int value;
     };
-    const Case cases[] = { { "1", 1 }, { "  +1x", 1 }, { "-1", -1 }, { "", 0 }, { "x1", 0 }, { "1.9", 1 },
-                           { "99999999999", 2147483647 }, { "-99999999999", -2147483647 - 1 } };
+    const Case cases[] = {{"1", 1},
+                          {"  +1x", 1},
+                          {"-1", -1},
+                          {"", 0},
+                          {"x1", 0},
+                          {"1.9", 1},
+                          {"99999999999", 2147483647},
+                          {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases)
         EXPECT_EQ (patchtext::readInteger (c.text), c.value) << c.text;
 }
@@ -553,11 +579,14 @@ TEST (PatchDocument, LoadsRunSuspendedWithModelUpdatesHeldBack)
 {
     struct Probe : juce::AudioProcessorParameter::Listener
     {
-        explicit Probe (Processor& p) : processor (p) {}
+        explicit Probe (Processor& p)
+            : processor (p)
+        {
+        }
         void parameterValueChanged (int, float) override
         {
             ++changes;
-            allSuspended = allSuspended && processor.isSuspended() && ! processor.areModelsInSync();
+            allSuspended = allSuspended && processor.isSuspended() && !processor.areModelsInSync();
         }
         void parameterGestureChanged (int, bool) override {}
         Processor& processor;
@@ -573,9 +602,9 @@ TEST (PatchDocument, LoadsRunSuspendedWithModelUpdatesHeldBack)
     processor.loadPatch (parse (presetText (productAttributes(), value ("tone", "0.3"))).get(), true);
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    processor.setStateInformation (block.getData(), (int)block.getSize());
     processor.getCurrentProgramStateInformation (block);
-    processor.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
+    processor.setCurrentProgramStateInformation (block.getData(), (int)block.getSize());
 
     EXPECT_EQ (probe.changes, 3);
     EXPECT_TRUE (probe.allSuspended);
@@ -589,7 +618,8 @@ TEST (PatchDocument, UnusableHostBlocksChangeNothing)
     Processor reference;
     juce::MemoryBlock valid;
     reference.getStateInformation (valid);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (valid.getData()) + 8, (int) valid.getSize() - 9);
+    const auto text =
+        juce::String::fromUTF8 (static_cast<const char*> (valid.getData()) + 8, (int)valid.getSize() - 9);
 
     juce::MemoryOutputStream deep;
     for (int i = 0; i < 200000; ++i)
@@ -623,8 +653,8 @@ TEST (PatchDocument, UnusableHostBlocksChangeNothing)
 
     for (const auto& block : blocks)
     {
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-        processor.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+        processor.setCurrentProgramStateInformation (block.getData(), (int)block.getSize());
         EXPECT_TRUE (snapshot (processor) == before) << block.getSize();
     }
     processor.setStateInformation (nullptr, 100);
@@ -639,8 +669,10 @@ TEST (PatchDocument, UnusableHostBlocksChangeNothing)
 // ever hold a non-finite value.
 TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
 {
-    const auto seed = (unsigned) juce::SystemStats::getEnvironmentVariable ("TARQUEL_FUZZ_SEED", "5812").getIntValue();
-    const auto seconds = juce::SystemStats::getEnvironmentVariable ("TARQUEL_FUZZ_SECONDS", "3").getDoubleValue();
+    const auto seed =
+        (unsigned)juce::SystemStats::getEnvironmentVariable ("TARQUEL_FUZZ_SEED", "5812").getIntValue();
+    const auto seconds =
+        juce::SystemStats::getEnvironmentVariable ("TARQUEL_FUZZ_SECONDS", "3").getDoubleValue();
     std::mt19937 random (seed);
 
     Processor processor;
@@ -651,13 +683,34 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
     processor.getStateInformation (full);
     processor.getCurrentProgramStateInformation (current);
     const auto presetFile = processor.createPatch (true)->toString();
-    const std::vector<std::string> seeds { std::string (static_cast<const char*> (full.getData()), full.getSize()),
-                                           std::string (static_cast<const char*> (current.getData()), current.getSize()),
-                                           presetFile.toStdString() };
-    const char* tokens[] = { "<", ">", "</", "/>", "\"", "&", "&#0;", "nan", "inf", "-1e39", "2147483648",
-                             "-2147483648", "<Value property=\"tone\">", "<Preset>", "<Channel>", "<Properties>",
-                             "<!--", "-->", "<![CDATA[", "]]>", "<!DOCTYPE x [<!ENTITY e \"&e;\">]>", "&e;",
-                             "\xc3", "\xff" };
+    const std::vector<std::string> seeds{
+        std::string (static_cast<const char*> (full.getData()), full.getSize()),
+        std::string (static_cast<const char*> (current.getData()), current.getSize()),
+        presetFile.toStdString()};
+    const char* tokens[] = {"<",
+                            ">",
+                            "</",
+                            "/>",
+                            "\"",
+                            "&",
+                            "&#0;",
+                            "nan",
+                            "inf",
+                            "-1e39",
+                            "2147483648",
+                            "-2147483648",
+                            "<Value property=\"tone\">",
+                            "<Preset>",
+                            "<Channel>",
+                            "<Properties>",
+                            "<!--",
+                            "-->",
+                            "<![CDATA[",
+                            "]]>",
+                            "<!DOCTYPE x [<!ENTITY e \"&e;\">]>",
+                            "&e;",
+                            "\xc3",
+                            "\xff"};
 
     juce::AudioBuffer<float> buffer (2, 32);
     juce::MidiBuffer midi;
@@ -669,17 +722,34 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
         ++iterations;
         auto input = seeds[random() % seeds.size()];
 
-        for (int m = 0, count = 1 + (int) (random() % 8); m < count && ! input.empty(); ++m)
+        for (int m = 0, count = 1 + (int)(random() % 8); m < count && !input.empty(); ++m)
         {
             const auto at = random() % (input.size() + 1);
             switch (random() % 6)
             {
-                case 0: if (at < input.size()) input[at] = (char) (random() & 0xff); break;
-                case 1: if (at < input.size()) input[at] = (char) (input[at] ^ (1 << (random() % 8))); break;
-                case 2: input.erase (at, random() % 16); break;
-                case 3: input.insert (at, tokens[random() % std::size (tokens)]); break;
-                case 4: { const auto from = random() % input.size(); input.insert (at, input.substr (from, random() % 64)); break; }
-                default: input.resize (at); break;
+                case 0:
+                    if (at < input.size())
+                        input[at] = (char)(random() & 0xff);
+                    break;
+                case 1:
+                    if (at < input.size())
+                        input[at] = (char)(input[at] ^ (1 << (random() % 8)));
+                    break;
+                case 2:
+                    input.erase (at, random() % 16);
+                    break;
+                case 3:
+                    input.insert (at, tokens[random() % std::size (tokens)]);
+                    break;
+                case 4:
+                {
+                    const auto from = random() % input.size();
+                    input.insert (at, input.substr (from, random() % 64));
+                    break;
+                }
+                default:
+                    input.resize (at);
+                    break;
             }
         }
 
@@ -689,17 +759,17 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
 
         if (kind < 2)
         {
-            parsed = patchtext::parseHostBlock (input.data(), (int) input.size()) != nullptr;
+            parsed = patchtext::parseHostBlock (input.data(), (int)input.size()) != nullptr;
             if (kind == 0)
-                processor.setStateInformation (input.data(), (int) input.size());
+                processor.setStateInformation (input.data(), (int)input.size());
             else
-                processor.setCurrentProgramStateInformation (input.data(), (int) input.size());
+                processor.setCurrentProgramStateInformation (input.data(), (int)input.size());
         }
         else
         {
             // Read as a preset file's text is read: UTF-8, else the Windows code page.
-            const auto document =
-                patchtext::parseDocument (juce::String::createStringFromData (input.data(), (int) input.size()));
+            const auto document = patchtext::parseDocument (
+                juce::String::createStringFromData (input.data(), (int)input.size()));
             parsed = document != nullptr;
             processor.differsFromPatch (document.get());
             if (kind == 2)
@@ -708,7 +778,7 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
                 processor.loadCurrentProgramPatch (document.get());
         }
 
-        if (! parsed)
+        if (!parsed)
         {
             ASSERT_TRUE (snapshot (processor) == before) << "iteration " << iterations;
         }

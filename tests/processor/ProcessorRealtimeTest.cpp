@@ -135,21 +135,27 @@ TEST (ProcessorRealtime, TheAllocationCounterSeesEveryAllocator)
         return counter.count();
     };
 
-    EXPECT_GE (counts ([] {
-                   int* volatile object = new int (1);
-                   delete object;
-               }),
+    EXPECT_GE (counts (
+                   []
+                   {
+                       int* volatile object = new int (1);
+                       delete object;
+                   }),
                1);
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-    EXPECT_GE (counts ([] {
-                   void* volatile p = std::malloc (16);
-                   std::free (p);
-               }),
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_GE (counts (
+                   []
+                   {
+                       void* volatile p = std::malloc (16);
+                       std::free (p);
+                   }),
                1);
-    EXPECT_GE (counts ([] {
-                   void* volatile p = std::calloc (8, 8);
-                   std::free (p);
-               }),
+    EXPECT_GE (counts (
+                   []
+                   {
+                       void* volatile p = std::calloc (8, 8);
+                       std::free (p);
+                   }),
                1);
     void* volatile grown = std::malloc (16);
     EXPECT_GE (counts ([&] { grown = std::realloc (grown, 4096); }), 1);

@@ -34,7 +34,10 @@ struct ProcessorFixture : public ::testing::Test
         processor.getParameterObject (index)->setValueNotifyingHost (normalised);
     }
 
-    void setType (int type) { setParameter (TarquelVR5812AudioProcessor::distortionTypeIndex, (float) type / 4.0f); }
+    void setType (int type)
+    {
+        setParameter (TarquelVR5812AudioProcessor::distortionTypeIndex, (float)type / 4.0f);
+    }
 
     TarquelVR5812AudioProcessor processor;
 };
@@ -50,14 +53,11 @@ TEST_F (ProcessorFixture, ExposesTheEightParametersWithTheirIdsRangesAndDefaults
         int numSteps;
         bool discrete;
     };
-    const Expected expected[] = { { "Tvr5_000000", "onBypass", 1.0f, 0, false },
-                                  { "Tvr5_000010", "inputVol", 0.5f, 1, false },
-                                  { "Tvr5_000020", "distortionType", 0.0f, 4, true },
-                                  { "Tvr5_000100", "distortion", 0.5f, 1, false },
-                                  { "Tvr5_000200", "tone", 0.5f, 1, false },
-                                  { "Tvr5_000300", "level", 0.5f, 1, false },
-                                  { "Tvr5_000400", "dryWet", 1.0f, 1, false },
-                                  { "Tvr5_000410", "oversampling", 0.0f, 3, true } };
+    const Expected expected[] = {
+        {"Tvr5_000000", "onBypass", 1.0f, 0, false},      {"Tvr5_000010", "inputVol", 0.5f, 1, false},
+        {"Tvr5_000020", "distortionType", 0.0f, 4, true}, {"Tvr5_000100", "distortion", 0.5f, 1, false},
+        {"Tvr5_000200", "tone", 0.5f, 1, false},          {"Tvr5_000300", "level", 0.5f, 1, false},
+        {"Tvr5_000400", "dryWet", 1.0f, 1, false},        {"Tvr5_000410", "oversampling", 0.0f, 3, true}};
 
     ASSERT_EQ (processor.getParameters().size(), 8);
     for (int i = 0; i < 8; ++i)
@@ -85,23 +85,23 @@ TEST_F (ProcessorFixture, ExposesTheEightParametersWithTheirIdsRangesAndDefaults
 
 TEST_F (ProcessorFixture, NormalisingRuleDividesDiscreteValuesByStepsPlusAMillionth)
 {
-    const ParameterInfo choice { 2, "distortionType", 4, true, 0.0f };
+    const ParameterInfo choice{2, "distortionType", 4, true, 0.0f};
     EXPECT_EQ (choice.normalise (4.0f), 4.0f / (4.0f + 0.000001f));
     EXPECT_EQ (choice.normalise (2.0f), 2.0f / 4.000001f);
 
-    const ParameterInfo level { 5, "level", 1, false, 0.5f };
+    const ParameterInfo level{5, "level", 1, false, 0.5f};
     EXPECT_EQ (level.normalise (0.75f), 0.75f);
 
-    const ParameterInfo onOff { 0, "onBypass", 0, false, 1.0f };
+    const ParameterInfo onOff{0, "onBypass", 0, false, 1.0f};
     EXPECT_EQ (onOff.normalise (1.0f), 1.0f);
 
-    const ParameterInfo broken { 0, "x", -1, false, 1.0f };
+    const ParameterInfo broken{0, "x", -1, false, 1.0f};
     EXPECT_EQ (broken.normalise (1.0f), 0.0f);
 }
 
 TEST_F (ProcessorFixture, StartsWithTwelveInitProgramsOnChannelA)
 {
-    const float defaults[] = { 1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f };
+    const float defaults[] = {1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f};
 
     EXPECT_EQ (processor.getNumPrograms(), 12);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -136,9 +136,9 @@ TEST_F (ProcessorFixture, ProgramNameIsTheActivePresetFileWithoutExtension)
 
 TEST_F (ProcessorFixture, RampLengthFollowsTheSampleRateThresholds)
 {
-    const std::pair<double, int> cases[] = { { 22050.0, 1024 }, { 34049.99, 1024 }, { 34050.0, 2048 }, { 44100.0, 2048 },
-                                             { 67999.99, 2048 }, { 68000.0, 4096 }, { 96000.0, 4096 },
-                                             { 135999.99, 4096 }, { 136000.0, 8192 }, { 384000.0, 8192 } };
+    const std::pair<double, int> cases[] = {
+        {22050.0, 1024}, {34049.99, 1024}, {34050.0, 2048},   {44100.0, 2048},  {67999.99, 2048},
+        {68000.0, 4096}, {96000.0, 4096},  {135999.99, 4096}, {136000.0, 8192}, {384000.0, 8192}};
     for (const auto& [rate, length] : cases)
     {
         EXPECT_EQ (TarquelVR5812AudioProcessor::rampLengthForSampleRate (rate), length) << rate;
@@ -207,7 +207,7 @@ TEST_F (ProcessorFixture, ReachingFullyDryClearsTheActiveModel)
             juce::AudioBuffer<float> buffer (2, 512);
             for (int i = 0; i < 512; ++i, ++sampleIndex)
                 for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, 0.5f * std::sin ((float) sampleIndex * 0.07f));
+                    buffer.setSample (c, i, 0.5f * std::sin ((float)sampleIndex * 0.07f));
             juce::MidiBuffer midi;
             processor.processBlock (buffer, midi);
         }
@@ -223,7 +223,7 @@ TEST_F (ProcessorFixture, ReachingFullyDryClearsTheActiveModel)
     std::vector<float> left (512, 0.0f), right (512, 0.0f);
     processor.getModel (4)->processStereo (left.data(), right.data(), 512);
     for (int i = 0; i < 512; ++i)
-        ASSERT_LT (std::abs (left[(size_t) i]), 1e-6f) << i;
+        ASSERT_LT (std::abs (left[(size_t)i]), 1e-6f) << i;
 }
 
 TEST_F (ProcessorFixture, OnOffRampReversedMidwayStartsAFullRampFromTheCurrentGain)
@@ -284,7 +284,8 @@ TEST_F (ProcessorFixture, ChangesBeforePreparingAreStoredAndSelectTheModelWithou
     EXPECT_EQ (processor.getModel (1)->getParameter (ModelParameter::Distortion), 0.5f);
 
     setParameter (TarquelVR5812AudioProcessor::distortionIndex, 0.8f);
-    const auto snapped = processor.getParameterObject (TarquelVR5812AudioProcessor::distortionIndex)->getValue();
+    const auto snapped =
+        processor.getParameterObject (TarquelVR5812AudioProcessor::distortionIndex)->getValue();
     EXPECT_NEAR (snapped, 0.8f, 1e-6f);
     for (int m = 0; m < 5; ++m)
         EXPECT_EQ (processor.getModel (m)->getParameter (ModelParameter::Distortion), snapped);
@@ -303,7 +304,7 @@ TEST_F (ProcessorFixture, ProgramChangeAppliesStoredValuesAndSetsTheEditorFlags)
     program.setValue (1, TarquelVR5812AudioProcessor::distortionTypeIndex, 2.0f / 4.000001f);
     program.setValue (1, TarquelVR5812AudioProcessor::toneIndex, 0.125f);
 
-    for (int bad : { 12, -1, 1000 })
+    for (int bad : {12, -1, 1000})
     {
         processor.setCurrentProgram (bad);
         EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -336,11 +337,12 @@ TEST_F (ProcessorFixture, NonFiniteParameterValuesNeverReachProgramsOrModels)
 {
     prepare();
     setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.25f);
-    for (float bad : { std::nanf (""), INFINITY, -INFINITY })
+    for (float bad : {std::nanf (""), INFINITY, -INFINITY})
     {
         setParameter (TarquelVR5812AudioProcessor::toneIndex, bad);
         EXPECT_EQ (processor.getProgram (0).getValue (0, TarquelVR5812AudioProcessor::toneIndex), 0.25f);
-        EXPECT_TRUE (std::isfinite (processor.getParameterObject (TarquelVR5812AudioProcessor::toneIndex)->getValue()));
+        EXPECT_TRUE (std::isfinite (
+            processor.getParameterObject (TarquelVR5812AudioProcessor::toneIndex)->getValue()));
         for (int m = 0; m < 5; ++m)
             EXPECT_EQ (processor.getModel (m)->getParameter (ModelParameter::Tone), 0.25f);
     }
@@ -357,7 +359,7 @@ TEST_F (ProcessorFixture, MonoInputIsProcessedInMonoAndCopiedToTheSecondOutput)
     juce::AudioBuffer<float> buffer (2, 64);
     for (int i = 0; i < 64; ++i)
     {
-        buffer.setSample (0, i, std::sin ((float) i * 0.1f));
+        buffer.setSample (0, i, std::sin ((float)i * 0.1f));
         buffer.setSample (1, i, 99.0f);
     }
     juce::MidiBuffer midi;
@@ -386,7 +388,10 @@ TEST_F (ProcessorFixture, BlockLongerThanPreparedIsProcessed)
 TEST_F (ProcessorFixture, AaxPluginIdsFollowTheBusConfiguration)
 {
     const auto code = [] (const char* c)
-    { return (juce::int32) ((juce::uint32) c[0] << 24 | (juce::uint32) c[1] << 16 | (juce::uint32) c[2] << 8 | (juce::uint32) c[3]); };
+    {
+        return (juce::int32) ((juce::uint32)c[0] << 24 | (juce::uint32)c[1] << 16 | (juce::uint32)c[2] << 8 |
+                              (juce::uint32)c[3]);
+    };
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 

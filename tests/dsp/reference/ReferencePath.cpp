@@ -5,7 +5,7 @@ namespace
 // Sub-sample 0 the input times n, the rest zeros.
 void stuff (double* sub, float sample, int n)
 {
-    sub[0] = (double) sample * (double) n;
+    sub[0] = (double)sample * (double)n;
     for (int j = 1; j < n; ++j)
         sub[j] = 0.0;
 }
@@ -38,8 +38,8 @@ void ReferencePath::alignmentStereo (OversamplingAlignment& block, float* left, 
             oversampling::filterStep (subRight[j], f.b, f.a, f.decimationRight);
         }
 
-        left[i] = (float) subLeft[0];
-        right[i] = (float) subRight[0];
+        left[i] = (float)subLeft[0];
+        right[i] = (float)subRight[0];
     }
 }
 
@@ -62,7 +62,7 @@ void ReferencePath::alignmentMono (OversamplingAlignment& block, float* samples,
         for (int j = 0; j < n; ++j)
             oversampling::filterStep (sub[j], f.b, f.a, f.decimationLeft);
 
-        samples[i] = (float) sub[0];
+        samples[i] = (float)sub[0];
     }
 }
 
@@ -93,8 +93,8 @@ void ReferencePath::diodeStereo (DiodeStageOS<Reader>& stage, float* left, float
             for (int j = 0; j < n; ++j)
                 stage.decimateStereo (subLeft[j], subRight[j]);
 
-        left[i] = (float) subLeft[0];
-        right[i] = (float) subRight[0];
+        left[i] = (float)subLeft[0];
+        right[i] = (float)subRight[0];
     }
 }
 
@@ -117,11 +117,11 @@ void ReferencePath::diodeMono (DiodeStageOS<Reader>& stage, float* samples, int 
         for (int j = 0; j < n; ++j)
             stage.decimateMono (sub[j]);
 
-        samples[i] = (float) sub[0];
+        samples[i] = (float)sub[0];
     }
 }
 
-const ReferenceHooks ReferencePath::hooks {
+const ReferenceHooks ReferencePath::hooks{
     &ReferencePath::alignmentStereo,
     &ReferencePath::alignmentMono,
     &ReferencePath::diodeStereo<Diode1TableReader>,

@@ -8,11 +8,11 @@ typedef int VstInt32;
 
 struct fxBank
 {
-    VstInt32 chunkMagic;  // 'CcnK'
-    VstInt32 byteSize;    // size of the rest of the bank
-    VstInt32 fxMagic;     // 'FBCh' for an opaque chunk
+    VstInt32 chunkMagic; // 'CcnK'
+    VstInt32 byteSize;   // size of the rest of the bank
+    VstInt32 fxMagic;    // 'FBCh' for an opaque chunk
     VstInt32 version;
-    VstInt32 fxID;        // the plug-in's unique ID
+    VstInt32 fxID; // the plug-in's unique ID
     VstInt32 fxVersion;
     VstInt32 numPrograms;
     char future[128];
