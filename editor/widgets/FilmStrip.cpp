@@ -10,6 +10,18 @@ int frameHeightOf (const juce::Image& strip, int numFrames) noexcept
     return strip.getHeight() / numFrames;
 }
 
+bool take (const juce::Image& strip, int numFrames, juce::Image& image, int& frameWidth, int& frameHeight)
+{
+    image = strip;
+
+    if (!strip.isValid())
+        return false;
+
+    frameWidth = strip.getWidth();
+    frameHeight = frameHeightOf (strip, numFrames);
+    return true;
+}
+
 void drawFrame (juce::Graphics& g, const juce::Image& strip, int frame, int frameWidth, int frameHeight,
                 juce::Rectangle<int> destination)
 {

@@ -12,14 +12,7 @@ Vornel2StateButton::~Vornel2StateButton() = default;
 
 void Vornel2StateButton::setImage (const juce::Image& image)
 {
-    image_ = image;
-
-    if (image.isValid())
-    {
-        frameWidth_ = image.getWidth();
-        frameHeight_ = FilmStrip::frameHeightOf (image, 2);
-    }
-
+    FilmStrip::take (image, 2, image_, frameWidth_, frameHeight_);
     repaint();
 }
 

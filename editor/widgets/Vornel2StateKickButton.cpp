@@ -11,14 +11,7 @@ Vornel2StateKickButton::~Vornel2StateKickButton() = default;
 
 void Vornel2StateKickButton::setImage (const juce::Image& image)
 {
-    image_ = image;
-
-    if (image.isValid())
-    {
-        frameWidth_ = image.getWidth();
-        frameHeight_ = FilmStrip::frameHeightOf (image, 2);
-    }
-
+    FilmStrip::take (image, 2, image_, frameWidth_, frameHeight_);
     repaint();
 }
 

@@ -12,14 +12,7 @@ Vornel4StateButton::~Vornel4StateButton() = default;
 
 void Vornel4StateButton::setImage (const juce::Image& image)
 {
-    image_ = image;
-
-    if (image.isValid())
-    {
-        frameWidth_ = image.getWidth();
-        frameHeight_ = FilmStrip::frameHeightOf (image, 4);
-    }
-
+    FilmStrip::take (image, 4, image_, frameWidth_, frameHeight_);
     repaint();
 }
 

@@ -14,19 +14,7 @@ VornelKnob::~VornelKnob() = default;
 
 void VornelKnob::setImage (const juce::Image& image, int numFrames)
 {
-    image_ = image;
-
-    if (image.isValid())
-    {
-        numFrames_ = numFrames;
-        frameWidth_ = image.getWidth();
-        frameHeight_ = FilmStrip::frameHeightOf (image, numFrames);
-    }
-    else
-    {
-        numFrames_ = 0;
-    }
-
+    numFrames_ = FilmStrip::take (image, numFrames, image_, frameWidth_, frameHeight_) ? numFrames : 0;
     repaint();
 }
 
