@@ -6,32 +6,17 @@
 
 #include <TarquelArtwork.h>
 
+#include "LenientXErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace
 {
 using Processor = TarquelVR5812AudioProcessor;
 using Editor = TarquelVR5812AudioProcessorEditor;
-
-// Xvfb runs without a window manager, so some window properties name atoms that do not exist
-// there; this host ignores X errors rather than letting Xlib's default handler end the run.
-void ignoreXErrors()
-{
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-}
 
 template <typename Type = juce::Component>
 Type& child (juce::Component& parent, const juce::String& name)
@@ -99,7 +84,7 @@ class EditorTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ignoreXErrors();
+        installLenientXErrorHandler();
         gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     static void TearDownTestSuite() { gui_.reset(); }

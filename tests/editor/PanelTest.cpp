@@ -11,11 +11,12 @@
 
 #include <TarquelArtwork.h>
 
+#include "LenientXErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <unistd.h>
 
 namespace
@@ -67,25 +68,6 @@ bool writeProtectionHolds (const juce::File& folder)
     const bool written = probe.replaceWithText ("x");
     probe.deleteFile();
     return !written;
-}
-
-// Xvfb runs without a window manager, so some window properties JUCE sets name atoms that do
-// not exist there. A plug-in leaves X errors to its host, and Xlib's default handler would end
-// the test run: this host ignores them, as JUCE's own applications do.
-void installLenientXErrorHandler()
-{
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-
-        return true;
-    }();
-    juce::ignoreUnused (installed);
 }
 
 // A top-level window on the (virtual) display: a panel's modal state lasts only while it is
