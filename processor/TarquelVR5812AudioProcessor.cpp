@@ -322,17 +322,9 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 
     auto notice = beginHostNotice();
     currentProgram_.store (index, std::memory_order_relaxed);
-    suspendProcessing (true);
-    modelsInSync_.store (false, std::memory_order_relaxed);
 
     const auto& program = programs_[(size_t)index];
-    applyChannelToParameters (notice, program, program.getActiveChannel());
-
-    if (isPrepared())
-        resyncModels (false);
-
-    suspendProcessing (false);
-    finishHostNotice (notice);
+    loadChannelWhileSuspended (notice, program, program.getActiveChannel());
 
     valuesChanged_.store (true, std::memory_order_relaxed);
     abChanged_.store (true, std::memory_order_relaxed);
@@ -347,7 +339,18 @@ void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
     auto notice = beginHostNotice();
     auto& program = getCurrentProgramRecord();
     program.setActiveChannel (channel);
+    loadChannelWhileSuspended (notice, program, channel);
 
+    valuesChanged_.store (true, std::memory_order_relaxed);
+    programChanged_.store (true, std::memory_order_relaxed);
+    updateHostDisplay();
+}
+
+// A program change or channel switch: the parameters take the channel's stored values while
+// the audio thread outputs silence, and the selected model follows them at once, without ramps.
+void TarquelVR5812AudioProcessor::loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program,
+                                                             int channel)
+{
     suspendProcessing (true);
     modelsInSync_.store (false, std::memory_order_relaxed);
     applyChannelToParameters (notice, program, channel);
@@ -357,10 +360,6 @@ void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
 
     suspendProcessing (false);
     finishHostNotice (notice);
-
-    valuesChanged_.store (true, std::memory_order_relaxed);
-    programChanged_.store (true, std::memory_order_relaxed);
-    updateHostDisplay();
 }
 
 void TarquelVR5812AudioProcessor::applyChannelToParameters (HostNotice& notice, const ProgramRecord& program,

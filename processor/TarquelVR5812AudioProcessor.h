@@ -167,6 +167,7 @@ private:
     HostNotice beginHostNotice() const;
     void writeParameterForHost (HostNotice& notice, int index, float value);
     void finishHostNotice (const HostNotice& notice);
+    void loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program, int channel);
     void applyChannelToParameters (HostNotice& notice, const ProgramRecord& program, int channel);
 
     struct PatchProgram;
