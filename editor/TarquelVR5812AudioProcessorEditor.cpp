@@ -95,6 +95,8 @@ TarquelVR5812AudioProcessorEditor::TarquelVR5812AudioProcessorEditor (TarquelVR5
     presetRefreshPending_ = true;
     presetRefreshCount_ = 0;
 
+    // The background covers every pixel, so nothing behind the editor is painted with it.
+    setOpaque (true);
     setSize (backgroundImage_.getWidth(), backgroundImage_.getHeight());
     startTimer (refreshIntervalMs);
 }

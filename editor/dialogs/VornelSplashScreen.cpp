@@ -10,6 +10,8 @@ VornelSplashScreen::VornelSplashScreen (const juce::String& name)
 {
     aboutImage_ = loadArtwork (Artwork::about_png, Artwork::about_pngSize);
     setSize (aboutImage_.getWidth(), aboutImage_.getHeight());
+    // The picture covers the whole panel: while it is open the front panel beneath is not painted.
+    setOpaque (true);
 
     versionLabel_ = std::make_unique<juce::Label> ("versionLabel_", juce::String());
     addAndMakeVisible (*versionLabel_);

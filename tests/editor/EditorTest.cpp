@@ -47,6 +47,20 @@ bool drawsFrameOf (juce::Component& component, const juce::Image& strip, int fra
     return true;
 }
 
+// An opaque component must cover every pixel of its bounds, or the framework shows garbage there.
+bool coversItselfOpaquely (juce::Component& component)
+{
+    if (!component.isOpaque())
+        return false;
+
+    const auto snapshot = component.createComponentSnapshot (component.getLocalBounds(), false, 1.0f);
+    for (int y = 0; y < snapshot.getHeight(); ++y)
+        for (int x = 0; x < snapshot.getWidth(); ++x)
+            if (snapshot.getPixelAt (x, y).getAlpha() != 0xff)
+                return false;
+    return true;
+}
+
 const juce::Image copyAToB()
 {
     return loadArtwork (Artwork::ab_copy_a_to_b_png, Artwork::ab_copy_a_to_b_pngSize);
@@ -268,10 +282,15 @@ TEST_F (EditorTest, BuildsTheFrontPanelInOrderAtItsFixedBounds)
     for (auto* name : {"oversampling1xButton_", "oversampling8xButton_"})
         EXPECT_EQ (child<juce::Button> (editor, name).getRadioGroupId(), 40);
 
+    // Opaque artwork: neither the host's window behind the editor nor the front panel behind the
+    // about picture needs painting.
+    EXPECT_TRUE (coversItselfOpaquely (editor));
+
     editor.showAbout();
     auto& about = child (editor, "aboutContainer_");
     EXPECT_TRUE (about.isVisible());
     EXPECT_EQ (child<juce::Label> (about, "versionLabel_").getText(), "1.1.0 (64bit)");
+    EXPECT_TRUE (coversItselfOpaquely (about));
 }
 
 TEST_F (EditorTest, InitialStateFollowsTheCurrentProgram)
