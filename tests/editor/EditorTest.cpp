@@ -898,6 +898,61 @@ TEST_F (EditorTest, MeterFollowsTheSelectedModel)
     EXPECT_GT (meter.getCurrentFrame(), 0);
 }
 
+namespace
+{
+// Counts the repaints asked of a component and of its visible children, which the framework
+// passes up to it; draws nothing.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int count = 0;
+};
+} // namespace
+
+TEST_F (EditorTest, RefreshTicksRepaintNothingWhileNothingChanges)
+{
+    auto& p = makeProcessor();
+    p.setPlayConfigDetails (2, 2, 44100.0, 256);
+    auto& editor = openSettled (p);
+
+    // A steady, lit meter and a name already marked as modified.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f);
+        p.processBlock (buffer, midi);
+    }
+    setValue (p, Processor::toneIndex, 0.3f);
+    editor.timerCallback();
+    editor.timerCallback();
+    ASSERT_GT (child<VornelImage> (editor, "inputMeter_").getCurrentFrame(), 0);
+
+    auto* counter = new RepaintCounter();
+    editor.setCachedComponentImage (counter);
+    counter->count = 0; // installing it asked for one
+
+    for (int i = 0; i < 10; ++i)
+        editor.timerCallback();
+    EXPECT_EQ (counter->count, 0) << "idle ticks";
+
+    // A tick told of a change that left every value as it was.
+    p.valuesChanged_ = true;
+    editor.timerCallback();
+    EXPECT_EQ (counter->count, 0) << "values flag without a change";
+
+    setValue (p, Processor::toneIndex, 0.6f);
+    editor.timerCallback();
+    EXPECT_GT (counter->count, 0) << "a real change repaints";
+
+    editor.setCachedComponentImage (nullptr);
+}
+
 TEST_F (EditorTest, TwoInstancesKeepTheirOwnLookWhicheverEditorClosesFirst)
 {
     const auto isOurs = [] (juce::LookAndFeel& lf)
