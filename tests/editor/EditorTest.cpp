@@ -7,6 +7,7 @@
 #include <TarquelArtwork.h>
 
 #include "LenientXErrors.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,8 @@ protected:
         if (const char* value = std::getenv ("XDG_DOCUMENTS_DIR"))
             savedDocuments_ = value;
 
-        char pattern[] = "/tmp/TarquelEditorTest-XXXXXX";
-        ASSERT_NE (::mkdtemp (pattern), nullptr);
-        root_ = juce::File (pattern);
+        root_ = createTemporaryFolder ("TarquelEditorTest");
+        ASSERT_TRUE (root_.isDirectory());
         ::setenv ("HOME", root_.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_DOCUMENTS_DIR");
         ASSERT_TRUE (root_.getChildFile ("home").createDirectory().wasOk());

@@ -12,6 +12,7 @@
 #include <TarquelArtwork.h>
 
 #include "LenientXErrors.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,8 @@ struct PanelTest : public ::testing::Test
         if (const char* docs = std::getenv ("XDG_DOCUMENTS_DIR"))
             savedDocuments = docs;
 
-        // Unique per process: ctest runs the cases side by side.
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("PanelTest-" + juce::String (::getpid()) + "-" +
-                                  juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        ASSERT_TRUE (home.createDirectory().wasOk());
+        home = createTemporaryFolder ("PanelTest");
+        ASSERT_TRUE (home.isDirectory());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_DOCUMENTS_DIR");
 

@@ -1,6 +1,8 @@
 #include "editor/presets/VornelPresetMenu.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,8 +65,8 @@ struct PresetMenuTest : public ::testing::Test
 {
     void SetUp() override
     {
-        base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("PresetMenuTest", {}, false);
+        base = createTemporaryFolder ("PresetMenuTest");
+        ASSERT_TRUE (base.isDirectory());
         root = base.getChildFile ("Presets");
         outside = base.getChildFile ("Outside");
         ASSERT_TRUE (root.createDirectory().wasOk());
