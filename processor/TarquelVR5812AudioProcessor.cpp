@@ -1,6 +1,6 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
-#include "dsp/DspMath.h"
+#include "dsp/framework/DspMath.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",

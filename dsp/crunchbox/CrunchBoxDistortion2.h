@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/GainClipToneModel.h"
-#include "dsp/ModelVolumeStage.h"
 #include "dsp/crunchbox/CrunchBoxDiodeStageOS.h"
 #include "dsp/crunchbox/CrunchBoxGainStageMK2.h"
 #include "dsp/crunchbox/CrunchBoxToneStage.h"
+#include "dsp/gain/ModelVolumeStage.h"
+#include "dsp/model/GainClipToneModel.h"
 
 // "Metal": inverting four-pole gain network, oversampled clipping over the CrunchBox diode
 // curve, a low-pass shelf on the Tone pot and the output level, inverted again.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/GainClipToneModel.h"
-#include "dsp/ModelVolumeStage.h"
 #include "dsp/distortion3/Distortion3DiodeStageOS.h"
 #include "dsp/distortion3/Distortion3FilterStage.h"
 #include "dsp/distortion3/Distortion3GainStage.h"
+#include "dsp/gain/ModelVolumeStage.h"
+#include "dsp/model/GainClipToneModel.h"
 
 // "Classic": op-amp gain network with a 1 megohm Distortion pot, oversampled clipping over
 // the Distortion3 diode curve, a three-pole tone network and the output level.

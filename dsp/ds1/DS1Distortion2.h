@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dsp/ModelFrame.h"
-#include "dsp/ModelVolumeStage.h"
-#include "dsp/OpampLimiter.h"
 #include "dsp/ds1/DS1DiodeStageOS.h"
 #include "dsp/ds1/DS1GainStage.h"
 #include "dsp/ds1/DS1InputStage.h"
 #include "dsp/ds1/DS1ToneStage.h"
+#include "dsp/gain/ModelVolumeStage.h"
+#include "dsp/gain/OpampLimiter.h"
+#include "dsp/model/ModelFrame.h"
 
 // "Heavy": a fixed high-gain input network into an op-amp limiter, the gain network on the
 // Distortion pot, oversampled clipping through the DS1 diode network, a tone network and

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/GainClipToneModel.h"
-#include "dsp/ModelVolumeStage.h"
+#include "dsp/gain/ModelVolumeStage.h"
+#include "dsp/model/GainClipToneModel.h"
 #include "dsp/rat/RatDiodeStageOS.h"
 #include "dsp/rat/RatFilterStage.h"
 #include "dsp/rat/RatGainStage.h"

@@ -1,6 +1,6 @@
 #include "dsp/rat/RatGainStage.h"
 
-#include "dsp/rat/AudioTaper.h"
+#include "dsp/gain/AudioTaper.h"
 
 void RatGainStage::prototype (float potPosition, double* d, double* e) noexcept
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ModelFrame.h"
+#include "dsp/model/ModelFrame.h"
 #include "dsp/superlead/SuperLeadDiodeStageOS.h"
 #include "dsp/superlead/SuperLeadDriveStage.h"
 #include "dsp/superlead/SuperLeadToneStage.h"

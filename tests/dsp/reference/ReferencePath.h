@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/DiodeStageOS.h"
-#include "dsp/OversamplingAlignment.h"
-#include "dsp/ReferenceHooks.h"
+#include "dsp/diode/DiodeStageOS.h"
+#include "dsp/framework/ReferenceHooks.h"
+#include "dsp/oversampling/OversamplingAlignment.h"
 
 // The straightforward per-sample form of the oversampled blocks: every sub-sample through
 // oversampling::filterStep one channel at a time, zeros and all. The blocks' kernels must
