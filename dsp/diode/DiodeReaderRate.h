@@ -3,7 +3,9 @@
 #include <cmath>
 
 // The oversampled rate a diode table reader runs at: the base rate times the factor of the
-// index, the factor limited to 4 above 68100 Hz and to 2 above 136200 Hz.
+// index, the factor limited to 4 above 68100 Hz and to 2 above 136200 Hz. The stage hands over
+// an index oversampling::capFactorIndex has already capped; this limit is the reader's own rule
+// (strict comparisons, on the factor) so a reader given any index still reads at a listed rate.
 inline float diodeReaderRate (int factorIndex, float sampleRate) noexcept
 {
     const float power = powf (2.0f, (float)factorIndex);

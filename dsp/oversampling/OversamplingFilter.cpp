@@ -1,9 +1,6 @@
 #include "dsp/oversampling/OversamplingFilter.h"
 
-#include "dsp/oversampling/OversamplingAvx.h"
-
 #include <algorithm>
-#include <atomic>
 
 namespace oversampling
 {
@@ -60,23 +57,3 @@ void loadCoefficients (int factorIndex, double* b, double* a) noexcept
     std::fill (a, a + numCoefficients, 0.0);
 }
 } // namespace oversampling
-
-// Lives in a baseline unit: the AVX unit must not run a single instruction before this answers.
-namespace oversampling::avx
-{
-namespace
-{
-const bool processorHasAvx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
-std::atomic<bool> allowed{true};
-} // namespace
-
-bool isAvailable() noexcept
-{
-    return processorHasAvx && allowed.load (std::memory_order_relaxed);
-}
-
-void setAllowed (bool allow) noexcept
-{
-    allowed.store (allow, std::memory_order_relaxed);
-}
-} // namespace oversampling::avx

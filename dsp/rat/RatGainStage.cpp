@@ -23,6 +23,6 @@ void RatGainStage::update()
 {
     double d[4];
     double e[4];
-    prototype (potPosition_.load (std::memory_order_relaxed), d, e);
+    prototype (getPotPosition(), d, e);
     setAnalogCoefficients (d, e);
 }
