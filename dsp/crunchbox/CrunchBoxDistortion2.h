@@ -9,14 +9,15 @@
 // "Metal": inverting four-pole gain network, oversampled clipping over the CrunchBox diode
 // curve, a low-pass shelf on the Tone pot and the output level, inverted again.
 class CrunchBoxDistortion2
-    : public GainClipToneModel<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS,
+    : public GainClipToneModel<CrunchBoxDistortion2, CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS,
                                ToneStageMember<CrunchBoxToneStage>, CrunchBoxVolumeStage>
 {
 public:
     static constexpr float levelFactor = -0.3f;
 
     CrunchBoxDistortion2()
-        : GainClipToneModel ("CrunchBoxDistortion2", levelFactor)
+        : GainClipToneModel ("CrunchBoxDistortion2")
     {
+        initialiseModel();
     }
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/model/ModelFrame.h"
+#include "dsp/model/ChainModel.h"
 
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -11,106 +12,55 @@ template <class Stage>
 struct FilterStageMember
 {
     Stage filterStage_;
-    Stage& toneNetwork() noexcept { return filterStage_; }
-    const Stage& toneNetwork() const noexcept { return filterStage_; }
+    static constexpr Stage FilterStageMember::*member = &FilterStageMember::filterStage_;
 };
 
 template <class Stage>
 struct ToneStageMember
 {
     Stage toneStage_;
-    Stage& toneNetwork() noexcept { return toneStage_; }
-    const Stage& toneNetwork() const noexcept { return toneStage_; }
+    static constexpr Stage ToneStageMember::*member = &ToneStageMember::toneStage_;
 };
 
 // The common circuit shape on the model frame: a gain network on the Distortion pot, the
 // oversampled clipping stage, a tone network on the Tone pot, and the output volume block
-// at Level times the model's factor. ToneMember is FilterStageMember or ToneStageMember.
-template <class GainStage, class DiodeStage, class ToneMember, class VolumeStage>
-class GainClipToneModel : public ModelFrame, protected ToneMember
+// at Level times Model::levelFactor. ToneMember is FilterStageMember or ToneStageMember. The
+// model calls initialiseModel() in its constructor.
+template <class Model, class GainStage, class DiodeStage, class ToneMember, class VolumeStage>
+class GainClipToneModel : public ChainModel<Model>, protected ToneMember
 {
-    using ToneStage = std::decay_t<decltype (std::declval<ToneMember&>().toneNetwork())>;
+    using ToneStage = std::decay_t<decltype (std::declval<ToneMember&>().*ToneMember::member)>;
 
 public:
-    GainClipToneModel (const char* modelName, float levelFactor)
-        : ModelFrame (modelName)
-        , levelFactor_ (levelFactor)
+    explicit GainClipToneModel (const char* modelName)
+        : ChainModel<Model> (modelName)
     {
-        initialiseModel();
     }
 
     const GainStage& getGainStage() const noexcept { return gainStage_; }
     const DiodeStage& getDiodeStage() const noexcept { return diodeStage_; }
-    const ToneStage& getToneStage() const noexcept { return this->toneNetwork(); }
+    const ToneStage& getToneStage() const noexcept { return this->*toneStage(); }
     const VolumeStage& getVolumeStage() const noexcept { return volumeStage_; }
 
-protected:
-    DiodeStageOSBase* clippingStage() noexcept override { return &diodeStage_; }
-
-    void setStageSampleRates (float sampleRate) override
-    {
-        gainStage_.setSampleRate (sampleRate);
-        diodeStage_.setSampleRate (sampleRate);
-        this->toneNetwork().setSampleRate (sampleRate);
-        volumeStage_.setSampleRate (sampleRate);
-    }
-
-    void clearStages() override
-    {
-        gainStage_.clearState();
-        diodeStage_.clearState();
-        this->toneNetwork().clearState();
-        volumeStage_.clearState();
-    }
-
-    void initialiseStages() override
-    {
-        gainStage_.initialise();
-        diodeStage_.initialise();
-        this->toneNetwork().initialise();
-        volumeStage_.initialise();
-    }
-
-    void updateStages() override
-    {
-        gainStage_.update();
-        this->toneNetwork().update();
-        diodeStage_.update();
-        volumeStage_.update();
-    }
-
-    void updateParameterStages() override
-    {
-        gainStage_.update();
-        this->toneNetwork().update();
-        volumeStage_.update();
-    }
-
-    void setDistortionPot (float value) noexcept override { gainStage_.setPotPosition (value); }
-    void setTonePot (float value) noexcept override { this->toneNetwork().setPotPosition (value); }
-    void setLevelTarget (float value) noexcept override { volumeStage_.setGain (value * levelFactor_); }
-    void updateDistortionStage() override { gainStage_.update(); }
-    void updateToneStage() override { this->toneNetwork().update(); }
-    void updateLevelStage() override { volumeStage_.update(); }
-
-    void processStagesStereo (float* left, float* right, int numSamples) override
-    {
-        gainStage_.processStereo (left, right, numSamples);
-        diodeStage_.processStereo (left, right, numSamples);
-        this->toneNetwork().processStereo (left, right, numSamples);
-        volumeStage_.processStereo (left, right, numSamples);
-    }
-
-    void processStagesMono (float* samples, int numSamples) override
-    {
-        gainStage_.processMono (samples, numSamples);
-        diodeStage_.processMono (samples, numSamples);
-        this->toneNetwork().processMono (samples, numSamples);
-        volumeStage_.processMono (samples, numSamples);
-    }
-
 private:
-    const float levelFactor_;
+    friend ChainModel<Model>;
+
+    static constexpr ToneStage GainClipToneModel::*toneStage() noexcept { return ToneMember::member; }
+
+    static constexpr auto stages() noexcept
+    {
+        return std::make_tuple (&GainClipToneModel::gainStage_, &GainClipToneModel::diodeStage_, toneStage(),
+                                &GainClipToneModel::volumeStage_);
+    }
+
+    static constexpr auto pots() noexcept
+    {
+        return std::make_tuple (
+            pot (ModelParameter::Distortion, &GainClipToneModel::gainStage_, &GainStage::setPotPosition),
+            pot (ModelParameter::Tone, toneStage(), &ToneStage::setPotPosition),
+            scaledPot (ModelParameter::Level, &GainClipToneModel::volumeStage_, &VolumeStage::setGain,
+                       Model::levelFactor));
+    }
 
     GainStage gainStage_;
     DiodeStage diodeStage_;

@@ -28,14 +28,14 @@ void ModelFrame::setSampleRate (float sampleRate)
 {
     sampleRate_ = sampleRate;
     inputVolume_.setSampleRate (sampleRate);
-    setStageSampleRates (sampleRate);
+    forEachStage (StageCall::setSampleRate, sampleRate);
     dryAlignment_.setSampleRate (sampleRate);
 }
 
 void ModelFrame::clearState()
 {
     inputVolume_.clearState();
-    clearStages();
+    forEachStage (StageCall::clearState, sampleRate_);
     dryAlignment_.clearState();
 }
 
@@ -43,7 +43,7 @@ void ModelFrame::initialise()
 {
     silenced_.store (false, std::memory_order_relaxed);
     inputVolume_.initialise();
-    initialiseStages();
+    forEachStage (StageCall::initialise, sampleRate_);
     dryAlignment_.initialise();
 }
 
@@ -51,7 +51,7 @@ void ModelFrame::update()
 {
     updateOnOffFade();
     inputVolume_.update();
-    updateStages();
+    forEachStage (StageCall::update, sampleRate_);
     dryAlignment_.update();
 }
 
@@ -97,13 +97,9 @@ void ModelFrame::updateParameter (int index)
             updateOnOffFade();
             break;
         case ModelParameter::Distortion:
-            updateDistortionStage();
-            break;
         case ModelParameter::Tone:
-            updateToneStage();
-            break;
         case ModelParameter::Level:
-            updateLevelStage();
+            updatePot (index);
             break;
         case ModelParameter::Oversampling:
             beginOversamplingChange();
@@ -127,19 +123,19 @@ void ModelFrame::setInputGain (float gain) noexcept
 void ModelFrame::setDistortion (float value) noexcept
 {
     distortionValue_.store (value, std::memory_order_relaxed);
-    setDistortionPot (value);
+    setPot (ModelParameter::Distortion, value);
 }
 
 void ModelFrame::setTone (float value) noexcept
 {
     toneValue_.store (value, std::memory_order_relaxed);
-    setTonePot (value);
+    setPot (ModelParameter::Tone, value);
 }
 
 void ModelFrame::setLevel (float value) noexcept
 {
     levelValue_.store (value, std::memory_order_relaxed);
-    setLevelTarget (value);
+    setPot (ModelParameter::Level, value);
 }
 
 void ModelFrame::setDryWet (float value) noexcept
@@ -200,15 +196,15 @@ void ModelFrame::applyAllParameters()
     const int factorIndex = oversamplingFactorIndex_.load (std::memory_order_relaxed);
 
     inputVolume_.setGain (inputGain_.load (std::memory_order_relaxed));
-    setDistortionPot (distortionValue_.load (std::memory_order_relaxed));
-    setLevelTarget (levelValue_.load (std::memory_order_relaxed));
-    setTonePot (toneValue_.load (std::memory_order_relaxed));
+    setPot (ModelParameter::Distortion, distortionValue_.load (std::memory_order_relaxed));
+    setPot (ModelParameter::Level, levelValue_.load (std::memory_order_relaxed));
+    setPot (ModelParameter::Tone, toneValue_.load (std::memory_order_relaxed));
 
     stage.setFactorIndex (factorIndex);
     dryAlignment_.setFactorIndex (factorIndex);
 
     inputVolume_.update();
-    updateParameterStages();
+    forEachStage (StageCall::updateParameters, sampleRate_);
     dryAlignment_.update();
 
     stage.prepareOversampling();
@@ -522,10 +518,7 @@ void ModelFrame::processChain (float* left, float* right, int numSamples)
 
     meterBlock (left, right, numSamples);
 
-    if (Channels == 2)
-        processStagesStereo (left, right, numSamples);
-    else
-        processStagesMono (left, numSamples);
+    processStages (left, Channels == 2 ? right : nullptr, numSamples);
 
     if (stage == nullptr || stage->isDryPathOffered())
     {

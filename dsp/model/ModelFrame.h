@@ -11,7 +11,8 @@
 // What all five pedal models share around their stage chain: the parameter mapping, the input
 // gain and meter, the dry path delayed like the oversampled wet path, the dry/wet mix, the fade
 // machine and the deferred oversampling switch. A model supplies its stages through the hooks
-// below and calls initialiseModel() at the end of its constructor.
+// below (ChainModel writes them over a declared chain) and calls initialiseModel() at the end of
+// its constructor.
 //
 // Threads:
 // - Audio side (processing, clear, reset, initialise, setSampleRate, setBlockSize,
@@ -102,25 +103,26 @@ protected:
     // The model's clipping stage, or none while the model has no chain (it then passes audio).
     virtual DiodeStageOSBase* clippingStage() noexcept { return nullptr; }
 
-    // Forwarding to the model's own stages; the frame visits its input gain first and its dry
-    // path last around each of these.
-    virtual void setStageSampleRates (float) {}
-    virtual void clearStages() {}
-    virtual void initialiseStages() {}
-    virtual void updateStages() {}
-    // The stages whose coefficients follow the stored parameters (not the clipping stage).
-    virtual void updateParameterStages() {}
+    // The calls the frame forwards to every stage of the model, between its input gain and its
+    // dry path. updateParameters updates the stages whose coefficients follow the stored
+    // parameters: all but the clipping stage.
+    enum class StageCall
+    {
+        setSampleRate,
+        clearState,
+        initialise,
+        update,
+        updateParameters
+    };
+    virtual void forEachStage (StageCall, float /*sampleRate*/) {}
 
-    // Parameter side: pot positions and level target of the model's stages, and their updates.
-    virtual void setDistortionPot (float) noexcept {}
-    virtual void setTonePot (float) noexcept {}
-    virtual void setLevelTarget (float) noexcept {}
-    virtual void updateDistortionStage() {}
-    virtual void updateToneStage() {}
-    virtual void updateLevelStage() {}
+    // Parameter side: the Distortion, Tone or Level pot's position into its stage, and that
+    // stage's update.
+    virtual void setPot (int /*parameter*/, float) noexcept {}
+    virtual void updatePot (int /*parameter*/) {}
 
-    virtual void processStagesStereo (float*, float*, int) {}
-    virtual void processStagesMono (float*, int) {}
+    // The stages on one block; right is null for mono.
+    virtual void processStages (float*, float*, int) {}
 
     SmoothVolumeFx inputVolume_;
     OversamplingAlignment dryAlignment_;
