@@ -1,5 +1,7 @@
 #include "processor/ModelSwitcher.h"
 
+#include "dsp/framework/RampLength.h"
+
 ModuleModel* ModelSwitcher::getModel (int index) noexcept
 {
     switch (index)
@@ -19,15 +21,10 @@ ModuleModel* ModelSwitcher::getModel (int index) noexcept
     }
 }
 
+// Compared in the host's double rate, as the processor always has.
 int ModelSwitcher::rampLengthForSampleRate (double sampleRate) noexcept
 {
-    if (sampleRate < 34050.0)
-        return 1024;
-    if (sampleRate < 68000.0)
-        return 2048;
-    if (sampleRate < 136000.0)
-        return 4096;
-    return 8192;
+    return ::rampLengthForSampleRate (sampleRate);
 }
 
 void ModelSwitcher::growScratchBuffers (int numSamples)
