@@ -73,6 +73,7 @@ oversampling::kernel::DryBuffers DiodeStageOS<Reader>::takeDryPath() noexcept
 template <class Reader>
 void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamples)
 {
+#if TARQUEL_REFERENCE_PATH
     if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
     {
         if constexpr (std::is_same_v<Reader, Diode1TableReader>)
@@ -80,6 +81,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
         else
             return hooks->diode2Stereo (*this, left, right, numSamples);
     }
+#endif
 
     Shape shape{reader_};
     const int n = oversampling::numSubSamples (getActiveIndex());
@@ -107,6 +109,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
 template <class Reader>
 void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
 {
+#if TARQUEL_REFERENCE_PATH
     if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
     {
         if constexpr (std::is_same_v<Reader, Diode1TableReader>)
@@ -114,6 +117,7 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
         else
             return hooks->diode2Mono (*this, samples, numSamples);
     }
+#endif
 
     Shape shape{reader_};
     const int n = oversampling::numSubSamples (getActiveIndex());

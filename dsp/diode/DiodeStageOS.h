@@ -72,7 +72,9 @@ public:
     const Reader& getReader() const noexcept { return reader_; }
 
 protected:
+#if TARQUEL_REFERENCE_PATH
     friend struct ReferencePath;
+#endif
 
     // The limiter and the reader on one sub-sample (DiodeShapes.h).
     using Shape =

@@ -1,5 +1,9 @@
 #pragma once
 
+// Only the DSP tests and the model benchmark build the engine with TARQUEL_REFERENCE_PATH; the
+// plug-in's engine has none of this.
+#if TARQUEL_REFERENCE_PATH
+
 #include <atomic>
 
 class OversamplingAlignment;
@@ -10,8 +14,8 @@ class DiodeStageOS;
 
 // The test and benchmark programs check the oversampled blocks' kernels against a straight
 // per-sample form of the same arithmetic, in whole models too. They install that form here
-// (ReferencePath is theirs and befriended by the blocks); the plug-in never sets it, and the
-// blocks read it once per process call.
+// (ReferencePath is theirs and befriended by the clipping stage), and the blocks read it once
+// per process call.
 struct ReferencePath;
 
 struct ReferenceHooks
@@ -25,3 +29,5 @@ struct ReferenceHooks
 };
 
 inline std::atomic<const ReferenceHooks*> referenceHooks{nullptr};
+
+#endif

@@ -27,8 +27,10 @@ void OversamplingAlignment::update()
 // Indices without an oversampling frame pass the block unchanged, like 1x.
 void OversamplingAlignment::processStereo (float* left, float* right, int numSamples)
 {
+#if TARQUEL_REFERENCE_PATH
     if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
         return hooks->alignmentStereo (*this, left, right, numSamples);
+#endif
 
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
@@ -39,8 +41,10 @@ void OversamplingAlignment::processStereo (float* left, float* right, int numSam
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
 {
+#if TARQUEL_REFERENCE_PATH
     if (const auto* hooks = referenceHooks.load (std::memory_order_relaxed))
         return hooks->alignmentMono (*this, samples, numSamples);
+#endif
 
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;

@@ -32,8 +32,6 @@ public:
     oversampling::FilterBank& filterBank() noexcept { return filters_; }
 
 private:
-    friend struct ReferencePath;
-
     std::atomic<int> requestedIndex_{0};
     int activeIndex_ = 0;
     oversampling::FilterBank filters_;

@@ -4,6 +4,10 @@
 #include "dsp/framework/ReferenceHooks.h"
 #include "dsp/oversampling/OversamplingAlignment.h"
 
+#if !TARQUEL_REFERENCE_PATH
+#error "Link TarquelDspReference: the reference path exists only in that build of the engine."
+#endif
+
 // The straightforward per-sample form of the oversampled blocks: every sub-sample through
 // oversampling::filterStep one channel at a time, zeros and all. The blocks' kernels must
 // reproduce it to the bit.
