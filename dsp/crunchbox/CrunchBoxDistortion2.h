@@ -21,3 +21,5 @@ public:
         initialiseModel();
     }
 };
+
+extern template class ChainModel<CrunchBoxDistortion2>;

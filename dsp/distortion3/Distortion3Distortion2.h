@@ -23,3 +23,5 @@ public:
 
     const Distortion3FilterStage& getFilterStage() const noexcept { return filterStage_; }
 };
+
+extern template class ChainModel<Distortion3Distortion2>;

@@ -5,3 +5,5 @@ DS1Distortion2::DS1Distortion2()
 {
     initialiseModel();
 }
+
+template class ChainModel<DS1Distortion2>;

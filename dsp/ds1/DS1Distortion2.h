@@ -51,3 +51,5 @@ private:
     DS1ToneStage toneStage_;
     DS1VolumeStage volumeStage_;
 };
+
+extern template class ChainModel<DS1Distortion2>;

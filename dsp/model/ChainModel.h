@@ -37,7 +37,8 @@ constexpr StagePot<Model, Stage, Setter> scaledPot (int parameter, Stage Model::
 // the chain adds no virtual call: the frame makes one into processStages per block. A stage
 // derived from ModuleBase runs per sample in double; the one derived from DiodeStageOSBase is the
 // clipping stage, and the only stage the parameter updates leave alone (its filters follow the
-// oversampling factor, not the pots).
+// oversampling factor, not the pots). Each model's source file instantiates its ChainModel (the
+// header declares it extern), so the hooks are built once, with the engine library's settings.
 template <class Model>
 class ChainModel : public ModelFrame
 {
@@ -45,77 +46,11 @@ public:
     using ModelFrame::ModelFrame;
 
 protected:
-    DiodeStageOSBase* clippingStage() noexcept override
-    {
-        DiodeStageOSBase* clipping = nullptr;
-        forEach (
-            [&clipping] (auto& stage)
-            {
-                if constexpr (isClipping<decltype (stage)>)
-                    clipping = &stage;
-            });
-        return clipping;
-    }
-
-    void forEachStage (StageCall call, float sampleRate) override
-    {
-        forEach (
-            [call, sampleRate] (auto& stage)
-            {
-                using Stage = std::decay_t<decltype (stage)>;
-                switch (call)
-                {
-                    case StageCall::setSampleRate:
-                        stage.Stage::setSampleRate (sampleRate);
-                        break;
-                    case StageCall::clearState:
-                        stage.Stage::clearState();
-                        break;
-                    case StageCall::initialise:
-                        stage.Stage::initialise();
-                        break;
-                    case StageCall::update:
-                        stage.Stage::update();
-                        break;
-                    case StageCall::updateParameters:
-                        if constexpr (!isClipping<Stage&>)
-                            stage.Stage::update();
-                        break;
-                }
-            });
-    }
-
-    void setPot (int parameter, float value) noexcept override
-    {
-        forEachPot (
-            [this, parameter, value] (const auto& p)
-            {
-                if (p.parameter == parameter)
-                    (self().*p.stage.*p.set) (p.scaled ? value * p.factor : value);
-            });
-    }
-
-    void updatePot (int parameter) override
-    {
-        forEachPot (
-            [this, parameter] (const auto& p)
-            {
-                if (p.parameter == parameter)
-                {
-                    auto& stage = self().*p.stage;
-                    using Stage = std::decay_t<decltype (stage)>;
-                    stage.Stage::update();
-                }
-            });
-    }
-
-    void processStages (float* left, float* right, int numSamples) override
-    {
-        if (right != nullptr)
-            forEach ([left, right, numSamples] (auto& stage) { runStereo (stage, left, right, numSamples); });
-        else
-            forEach ([left, numSamples] (auto& stage) { runMono (stage, left, numSamples); });
-    }
+    DiodeStageOSBase* clippingStage() noexcept override;
+    void forEachStage (StageCall call, float sampleRate) override;
+    void setPot (int parameter, float value) noexcept override;
+    void updatePot (int parameter) override;
+    void processStages (float* left, float* right, int numSamples) override;
 
 private:
     template <class StageRef>
@@ -173,3 +108,80 @@ private:
         }
     }
 };
+
+template <class Model>
+DiodeStageOSBase* ChainModel<Model>::clippingStage() noexcept
+{
+    DiodeStageOSBase* clipping = nullptr;
+    forEach (
+        [&clipping] (auto& stage)
+        {
+            if constexpr (isClipping<decltype (stage)>)
+                clipping = &stage;
+        });
+    return clipping;
+}
+
+template <class Model>
+void ChainModel<Model>::forEachStage (StageCall call, float sampleRate)
+{
+    forEach (
+        [call, sampleRate] (auto& stage)
+        {
+            using Stage = std::decay_t<decltype (stage)>;
+            switch (call)
+            {
+                case StageCall::setSampleRate:
+                    stage.Stage::setSampleRate (sampleRate);
+                    break;
+                case StageCall::clearState:
+                    stage.Stage::clearState();
+                    break;
+                case StageCall::initialise:
+                    stage.Stage::initialise();
+                    break;
+                case StageCall::update:
+                    stage.Stage::update();
+                    break;
+                case StageCall::updateParameters:
+                    if constexpr (!isClipping<Stage&>)
+                        stage.Stage::update();
+                    break;
+            }
+        });
+}
+
+template <class Model>
+void ChainModel<Model>::setPot (int parameter, float value) noexcept
+{
+    forEachPot (
+        [this, parameter, value] (const auto& p)
+        {
+            if (p.parameter == parameter)
+                (self().*p.stage.*p.set) (p.scaled ? value * p.factor : value);
+        });
+}
+
+template <class Model>
+void ChainModel<Model>::updatePot (int parameter)
+{
+    forEachPot (
+        [this, parameter] (const auto& p)
+        {
+            if (p.parameter == parameter)
+            {
+                auto& stage = self().*p.stage;
+                using Stage = std::decay_t<decltype (stage)>;
+                stage.Stage::update();
+            }
+        });
+}
+
+template <class Model>
+void ChainModel<Model>::processStages (float* left, float* right, int numSamples)
+{
+    if (right != nullptr)
+        forEach ([left, right, numSamples] (auto& stage) { runStereo (stage, left, right, numSamples); });
+    else
+        forEach ([left, numSamples] (auto& stage) { runMono (stage, left, numSamples); });
+}

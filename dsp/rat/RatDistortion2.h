@@ -22,3 +22,5 @@ public:
 
     const RatFilterStage& getFilterStage() const noexcept { return filterStage_; }
 };
+
+extern template class ChainModel<RatDistortion2>;

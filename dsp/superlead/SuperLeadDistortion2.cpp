@@ -5,3 +5,5 @@ SuperLeadDistortion2::SuperLeadDistortion2()
 {
     initialiseModel();
 }
+
+template class ChainModel<SuperLeadDistortion2>;

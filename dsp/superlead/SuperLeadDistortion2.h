@@ -63,3 +63,5 @@ private:
     SuperLeadToneStage toneStage_;
     SuperLeadOutputStage outputStage_;
 };
+
+extern template class ChainModel<SuperLeadDistortion2>;
