@@ -1,7 +1,7 @@
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
 
-#include "dsp/DspMath.h"
-#include "dsp/ModelFrame.h"
+#include "dsp/framework/DspMath.h"
+#include "dsp/model/ModelFrame.h"
 #include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
 #include "editor/widgets/ArtworkImage.h"

@@ -1,16 +1,15 @@
-// The "vornelPatch" documents of TarquelVR5812AudioProcessor: host state, current-program
-// state and preset files.
+// The "vornelPatch" documents of the program bank: host state, current-program state and
+// preset files.
 
 #include "processor/PatchText.h"
-#include "processor/TarquelVR5812AudioProcessor.h"
+#include "processor/ProgramBank.h"
 
 #include <cmath>
-#include <optional>
 
 // A program as a document describes it. Documents are read completely into these
 // before any program record changes, so a load never leaves a program half-written;
 // only what the document names is written back.
-struct TarquelVR5812AudioProcessor::PatchProgram
+struct ProgramBank::PatchProgram
 {
     std::optional<int> activeChannel;
     std::array<std::optional<juce::String>, ProgramRecord::numChannels> presetPath;
@@ -19,10 +18,18 @@ struct TarquelVR5812AudioProcessor::PatchProgram
 
 namespace
 {
-bool isPatchRoot (const juce::XmlElement* document)
+// Documents are read by attribute position, whatever the attribute at that position is
+// called; these are the positions at which they are written.
+namespace attributeAt
 {
-    return document != nullptr && document->getTagName().equalsIgnoreCase ("vornelPatch");
-}
+constexpr int valueProperty = 0;       // "Value": the parameter's name
+constexpr int deviceProductId = 0;     // "Properties"
+constexpr int presetVersion = 2;       // "Properties"
+constexpr int activePreset = 3;        // "Properties" of the full state
+constexpr int activeChannel = 3;       // "Properties" of the current program
+constexpr int presetActiveChannel = 1; // "Preset"
+constexpr int channelPresetPath = 1;   // "Channel"
+} // namespace attributeAt
 
 bool isProperties (const juce::XmlElement& element)
 {
@@ -61,12 +68,17 @@ std::unique_ptr<juce::XmlElement> createProperties()
 }
 } // namespace
 
+bool ProgramBank::isPatchDocument (const juce::XmlElement* document)
+{
+    return document != nullptr && document->getTagName().equalsIgnoreCase ("vornelPatch");
+}
+
 //==============================================================================
-std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createPatch (bool isPresetFile) const
+std::unique_ptr<juce::XmlElement> ProgramBank::createPatch (bool isPresetFile) const
 {
     auto root = createPatchRoot();
     auto properties = createProperties();
-    const auto current = currentProgram_.load (std::memory_order_relaxed);
+    const auto current = getCurrentProgram();
 
     if (isPresetFile)
     {
@@ -93,11 +105,11 @@ std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createPatch (bool
     return root;
 }
 
-std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createCurrentProgramPatch() const
+std::unique_ptr<juce::XmlElement> ProgramBank::createCurrentProgramPatch() const
 {
     auto root = createPatchRoot();
     auto properties = createProperties();
-    const auto current = currentProgram_.load (std::memory_order_relaxed);
+    const auto current = getCurrentProgram();
 
     properties->setAttribute ("activeChannel", programs_[(size_t)current].getActiveChannel());
     for (int j = 0; j < ProgramRecord::numChannels; ++j)
@@ -107,7 +119,7 @@ std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createCurrentProg
     return root;
 }
 
-void TarquelVR5812AudioProcessor::writeChannel (juce::XmlElement& parent, int program, int channel) const
+void ProgramBank::writeChannel (juce::XmlElement& parent, int program, int channel) const
 {
     auto* element = parent.createNewChildElement ("Channel");
     element->setAttribute ("channel", channel);
@@ -115,33 +127,30 @@ void TarquelVR5812AudioProcessor::writeChannel (juce::XmlElement& parent, int pr
     writeChannelValues (*element, program, channel);
 }
 
-void TarquelVR5812AudioProcessor::writeChannelValues (juce::XmlElement& parent, int program,
-                                                      int channel) const
+void ProgramBank::writeChannelValues (juce::XmlElement& parent, int program, int channel) const
 {
     for (const auto& info : parameterInfos_)
-        writeValueElement (parent, program, channel, info.index, info.numSteps, info.isDiscrete);
+        writeValueElement (parent, program, channel, info);
 }
 
-void TarquelVR5812AudioProcessor::writeValueElement (juce::XmlElement& parent, int program, int channel,
-                                                     int index, int numSteps, bool isDiscrete) const
+void ProgramBank::writeValueElement (juce::XmlElement& parent, int program, int channel,
+                                     const ParameterInfo& info) const
 {
     auto* element = parent.createNewChildElement ("Value");
-    element->setAttribute ("property", getParameterInfoName (index));
-    element->setAttribute ("type", numSteps == 0 ? "boolean" : "number");
+    element->setAttribute ("property", info.name);
+    element->setAttribute ("type", info.numSteps == 0 ? "boolean" : "number");
 
-    const auto value = programs_[(size_t)program].getValue (channel, index);
-    element->addTextElement (patchtext::formatValue (value, numSteps, isDiscrete));
+    const auto value = programs_[(size_t)program].getValue (channel, info.index);
+    element->addTextElement (patchtext::formatValue (value, info.numSteps, info.isDiscrete));
 }
 
 //==============================================================================
-// A "Value" names its parameter by the value of its first attribute, whatever that
-// attribute is called; tags and the "type" attribute are not examined.
-void TarquelVR5812AudioProcessor::readChannelValues (const juce::XmlElement* first, PatchProgram& program,
-                                                     int channel) const
+// Tags and the "type" attribute of a "Value" are not examined.
+void ProgramBank::readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const
 {
     for (auto* element = first; element != nullptr; element = element->getNextElement())
     {
-        const auto name = element->getAttributeValue (0);
+        const auto name = element->getAttributeValue (attributeAt::valueProperty);
         for (const auto& info : parameterInfos_)
             if (name == info.name)
                 program.values[(size_t)channel][(size_t)info.index] =
@@ -149,21 +158,10 @@ void TarquelVR5812AudioProcessor::readChannelValues (const juce::XmlElement* fir
     }
 }
 
-void TarquelVR5812AudioProcessor::applyValuesToParameters (const juce::XmlElement* first, HostNotice& notice)
+bool ProgramBank::lookUpValueElement (const juce::XmlElement& element, int& numSteps, float& value) const
 {
-    PatchProgram staged;
-    readChannelValues (first, staged, 0);
-
-    for (const auto& info : parameterInfos_)
-        if (const auto& value = staged.values[0][(size_t)info.index])
-            writeParameterForHost (notice, info.index, *value);
-}
-
-bool TarquelVR5812AudioProcessor::lookUpValueElement (const juce::XmlElement& element, int& numSteps,
-                                                      float& value) const
-{
-    const auto name = element.getAttributeValue (0);
-    const auto& program = programs_[(size_t)currentProgram_.load (std::memory_order_relaxed)];
+    const auto name = element.getAttributeValue (attributeAt::valueProperty);
+    const auto& program = getCurrentProgramRecord();
 
     for (const auto& info : parameterInfos_)
     {
@@ -178,7 +176,7 @@ bool TarquelVR5812AudioProcessor::lookUpValueElement (const juce::XmlElement& el
     return false;
 }
 
-void TarquelVR5812AudioProcessor::commitPatchProgram (int index, const PatchProgram& staged)
+void ProgramBank::commitPatchProgram (int index, const PatchProgram& staged)
 {
     auto& program = programs_[(size_t)index];
 
@@ -197,18 +195,7 @@ void TarquelVR5812AudioProcessor::commitPatchProgram (int index, const PatchProg
 }
 
 //==============================================================================
-PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* document, bool isPresetFile)
-{
-    if (document == nullptr)
-        return patchNotRecognised;
-
-    if (!isPatchRoot (document))
-        return isPresetFile ? patchNotRecognised : stateRestored;
-
-    return isPresetFile ? loadPresetPatch (*document) : restoreFullState (*document);
-}
-
-PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (const juce::XmlElement& document)
+PatchLoadResult ProgramBank::readPresetPatch (const juce::XmlElement& document, PresetValues& values) const
 {
     const juce::XmlElement* properties = nullptr;
     forEachChildElement (document,
@@ -221,22 +208,19 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (const juce::XmlEle
     if (properties == nullptr)
         return patchNotRecognised;
 
-    if (properties->getAttributeValue (0) != TARQUEL_PRODUCT_ID)
+    if (properties->getAttributeValue (attributeAt::deviceProductId) != TARQUEL_PRODUCT_ID)
         return patchWrongDevice;
 
-    auto notice = beginHostNotice();
-    suspendProcessing (true);
-    setModelsInSync (false);
-    applyValuesToParameters (properties->getFirstChildElement(), notice);
-    if (isPrepared())
-        resyncModels (false);
-    suspendProcessing (false);
-    finishHostNotice (notice);
+    PatchProgram staged;
+    readChannelValues (properties->getFirstChildElement(), staged, 0);
+    values = staged.values[0];
 
-    return properties->getAttributeValue (2).getDoubleValue() > 1.0 ? patchFromNewerVersion : patchLoaded;
+    return properties->getAttributeValue (attributeAt::presetVersion).getDoubleValue() > 1.0
+               ? patchFromNewerVersion
+               : patchLoaded;
 }
 
-PatchLoadResult TarquelVR5812AudioProcessor::restoreFullState (const juce::XmlElement& document)
+int ProgramBank::restoreFullState (const juce::XmlElement& document)
 {
     std::array<PatchProgram, numPrograms> staged;
     int chosenProgram = 0;
@@ -249,7 +233,8 @@ PatchLoadResult TarquelVR5812AudioProcessor::restoreFullState (const juce::XmlEl
             if (!isProperties (properties))
                 return;
 
-            const auto activePreset = patchtext::readInteger (properties.getAttributeValue (3));
+            const auto activePreset =
+                patchtext::readInteger (properties.getAttributeValue (attributeAt::activePreset));
             int i = 0;
 
             // Elements past the twelfth program and the second channel have nowhere to go.
@@ -261,7 +246,8 @@ PatchLoadResult TarquelVR5812AudioProcessor::restoreFullState (const juce::XmlEl
                     if (program >= numPrograms)
                         return;
 
-                    const auto activeChannel = patchtext::readInteger (preset.getAttributeValue (1));
+                    const auto activeChannel =
+                        patchtext::readInteger (preset.getAttributeValue (attributeAt::presetActiveChannel));
                     staged[(size_t)program].activeChannel = clampChannel (activeChannel);
                     int j = 0;
 
@@ -273,7 +259,8 @@ PatchLoadResult TarquelVR5812AudioProcessor::restoreFullState (const juce::XmlEl
                                                  return;
 
                                              staged[(size_t)program].presetPath[(size_t)channel] =
-                                                 channelElement.getAttributeValue (1);
+                                                 channelElement.getAttributeValue (
+                                                     attributeAt::channelPresetPath);
                                              if (activePreset == program && activeChannel == channel)
                                              {
                                                  chosenProgram = program;
@@ -289,16 +276,15 @@ PatchLoadResult TarquelVR5812AudioProcessor::restoreFullState (const juce::XmlEl
         commitPatchProgram (i, staged[(size_t)i]);
 
     programs_[(size_t)chosenProgram].setActiveChannel (chosenChannel);
-    setCurrentProgram (chosenProgram);
-    return stateRestored;
+    return chosenProgram;
 }
 
-bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElement* document)
+bool ProgramBank::restoreCurrentProgram (const juce::XmlElement* document)
 {
-    if (!isPatchRoot (document))
+    if (!isPatchDocument (document))
         return false;
 
-    const auto current = currentProgram_.load (std::memory_order_relaxed);
+    const auto current = getCurrentProgram();
     PatchProgram staged;
     int j = 0; // counts channels across every "Properties"
 
@@ -309,29 +295,30 @@ bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElemen
             if (!isProperties (properties))
                 return;
 
-            staged.activeChannel = clampChannel (patchtext::readInteger (properties.getAttributeValue (3)));
+            staged.activeChannel = clampChannel (
+                patchtext::readInteger (properties.getAttributeValue (attributeAt::activeChannel)));
 
-            forEachChildElement (
-                properties,
-                [&] (const juce::XmlElement& channelElement)
-                {
-                    const auto channel = j++;
-                    if (channel >= ProgramRecord::numChannels)
-                        return;
+            forEachChildElement (properties,
+                                 [&] (const juce::XmlElement& channelElement)
+                                 {
+                                     const auto channel = j++;
+                                     if (channel >= ProgramRecord::numChannels)
+                                         return;
 
-                    staged.presetPath[(size_t)channel] = channelElement.getAttributeValue (1);
-                    readChannelValues (channelElement.getFirstChildElement(), staged, channel);
-                });
+                                     staged.presetPath[(size_t)channel] =
+                                         channelElement.getAttributeValue (attributeAt::channelPresetPath);
+                                     readChannelValues (channelElement.getFirstChildElement(), staged,
+                                                        channel);
+                                 });
         });
 
     commitPatchProgram (current, staged);
-    setCurrentProgram (current);
     return true;
 }
 
-bool TarquelVR5812AudioProcessor::differsFromPatch (const juce::XmlElement* document) const
+bool ProgramBank::differsFromPatch (const juce::XmlElement* document) const
 {
-    if (!isPatchRoot (document))
+    if (!isPatchDocument (document))
         return false;
 
     bool differs = false;
@@ -358,31 +345,4 @@ bool TarquelVR5812AudioProcessor::differsFromPatch (const juce::XmlElement* docu
                          });
 
     return differs;
-}
-
-//==============================================================================
-void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    copyXmlToBinary (*createPatch (false), destData);
-}
-
-void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
-{
-    copyXmlToBinary (*createCurrentProgramPatch(), destData);
-}
-
-void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
-    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
-    if (lastStateXml_ != nullptr)
-        loadPatch (lastStateXml_.get(), false);
-}
-
-void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
-{
-    lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
-    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
-    if (lastStateXml_ != nullptr)
-        loadCurrentProgramPatch (lastStateXml_.get());
 }

@@ -1,6 +1,6 @@
 #include "processor/PatchText.h"
 
-#include "dsp/DspMath.h"
+#include "dsp/framework/DspMath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

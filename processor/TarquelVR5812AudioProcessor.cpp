@@ -1,7 +1,8 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
-#include "dsp/DspMath.h"
+#include "dsp/framework/DspMath.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
+#include "processor/PatchText.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
                                      "-Wold-style-cast", "-Wextra-semi", "-Wpedantic", "-Wunused-parameter")
@@ -87,7 +88,7 @@ TarquelVR5812AudioProcessor::TarquelVR5812AudioProcessor()
         AudioProcessor::addParameter (parameter);
 
         ParameterInfo info;
-        info.index = (int)parameterInfos_.size();
+        info.index = (int)bank_.getParameterInfos().size();
         info.name = parameter->getName (1024);
 
         using ParameterType = std::remove_pointer_t<std::decay_t<decltype (parameter)>>;
@@ -110,7 +111,7 @@ TarquelVR5812AudioProcessor::TarquelVR5812AudioProcessor()
             info.initialValue = parameter->get();
         }
 
-        parameterInfos_.push_back (info);
+        bank_.addParameterInfo (info);
         parameter->addListener (this);
     };
 
@@ -139,34 +140,16 @@ TarquelVR5812AudioProcessor::~TarquelVR5812AudioProcessor()
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
 
-    pendingInputL_.free();
-    pendingInputR_.free();
-    dryBufferL_.free();
-    dryBufferR_.free();
     lastStateXml_.reset();
 }
 
 //==============================================================================
 void TarquelVR5812AudioProcessor::initialisePrograms()
 {
-    currentProgram_.store (0, std::memory_order_relaxed);
+    bank_.initialise();
 
-    for (auto& program : programs_)
-    {
-        program.setActiveChannel (0);
-
-        for (int channel = 0; channel < ProgramRecord::numChannels; ++channel)
-        {
-            program.setPresetPath (channel, "Init.tvrp");
-
-            for (const auto& info : parameterInfos_)
-            {
-                const auto x = info.normalise (info.initialValue);
-                program.setValue (channel, info.index, x);
-                getParameterObject (info.index)->setValue (x);
-            }
-        }
-    }
+    for (const auto& info : bank_.getParameterInfos())
+        getParameterObject (info.index)->setValue (info.normalise (info.initialValue));
 }
 
 juce::RangedAudioParameter* TarquelVR5812AudioProcessor::getParameterObject (int index) const
@@ -189,37 +172,6 @@ juce::RangedAudioParameter* TarquelVR5812AudioProcessor::getParameterObject (int
             return dryWet_;
         case oversamplingIndex:
             return oversampling_;
-        default:
-            return nullptr;
-    }
-}
-
-const ParameterInfo* TarquelVR5812AudioProcessor::getParameterInfo (int index) const
-{
-    return juce::isPositiveAndBelow (index, (int)parameterInfos_.size()) ? &parameterInfos_[(size_t)index]
-                                                                         : nullptr;
-}
-
-juce::String TarquelVR5812AudioProcessor::getParameterInfoName (int index) const
-{
-    const auto* info = getParameterInfo (index);
-    return info != nullptr ? info->name : juce::String();
-}
-
-ModuleModel* TarquelVR5812AudioProcessor::getModel (int index) noexcept
-{
-    switch (index)
-    {
-        case 0:
-            return &distortion3Model_;
-        case 1:
-            return &ds1Model_;
-        case 2:
-            return &superLeadModel_;
-        case 3:
-            return &crunchBoxModel_;
-        case 4:
-            return &ratModel_;
         default:
             return nullptr;
     }
@@ -262,11 +214,7 @@ void TarquelVR5812AudioProcessor::handleParameterChange (int index, float value)
 
     const auto k = modelParameterFor (index);
     if (k >= 0)
-    {
-        const auto current = getParameterObject (index)->getValue();
-        for (int m = 0; m < numModels; ++m)
-            getModel (m)->setParameter (k, current);
-    }
+        switcher_.setParameter (k, getParameterObject (index)->getValue());
 
     forwardParameterUpdate (index);
 }
@@ -287,8 +235,7 @@ void TarquelVR5812AudioProcessor::forwardParameterUpdate (int index)
         case onBypassIndex:
             break;
         default:
-            if (auto* model = getModel (pendingModel_.load (std::memory_order_relaxed)))
-                model->updateParameter (modelParameterFor (index));
+            switcher_.updateParameter (modelParameterFor (index));
             break;
     }
 }
@@ -300,7 +247,7 @@ void TarquelVR5812AudioProcessor::updateModelSelection()
 
     // Only the request is recorded here; the audio thread resets the incoming model at
     // the start of its next block, where no block can be running through it.
-    requestedModel_.store (roundedChoice (distortionType_), std::memory_order_release);
+    switcher_.requestModel (roundedChoice (distortionType_));
 }
 
 void TarquelVR5812AudioProcessor::updateOversampling()
@@ -308,10 +255,7 @@ void TarquelVR5812AudioProcessor::updateOversampling()
     if (!isPrepared())
         return;
 
-    const auto k = roundedChoice (oversampling_);
-    if (oversamplingIndex_.exchange (k, std::memory_order_relaxed) != k)
-        if (auto* model = getModel (pendingModel_.load (std::memory_order_relaxed)))
-            model->updateParameter (ModelParameter::Oversampling);
+    switcher_.setOversampling (roundedChoice (oversampling_));
 }
 
 //==============================================================================
@@ -321,9 +265,9 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
         return;
 
     auto notice = beginHostNotice();
-    currentProgram_.store (index, std::memory_order_relaxed);
+    bank_.setCurrentProgram (index);
 
-    const auto& program = programs_[(size_t)index];
+    const auto& program = bank_.getProgram (index);
     loadChannelWhileSuspended (notice, program, program.getActiveChannel());
 
     valuesChanged_.store (true, std::memory_order_relaxed);
@@ -451,34 +395,7 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 
 const juce::String TarquelVR5812AudioProcessor::getProgramName (int index)
 {
-    if (!juce::isPositiveAndBelow (index, numPrograms))
-        return {};
-
-    const auto& program = programs_[(size_t)index];
-    const auto path = program.getPresetPath (program.getActiveChannel());
-    const auto fileName =
-        path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
-}
-
-juce::String TarquelVR5812AudioProcessor::getCurrentPresetName() const
-{
-    const auto& program = programs_[(size_t)currentProgram_.load (std::memory_order_relaxed)];
-    return program.getPresetPath (program.getActiveChannel());
-}
-
-juce::String TarquelVR5812AudioProcessor::getChannelPresetName (int channel) const
-{
-    if (!juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
-        return {};
-
-    return programs_[(size_t)currentProgram_.load (std::memory_order_relaxed)].getPresetPath (channel);
-}
-
-void TarquelVR5812AudioProcessor::setCurrentPresetName (const juce::String& name)
-{
-    auto& program = getCurrentProgramRecord();
-    program.setPresetPath (program.getActiveChannel(), name);
+    return bank_.getProgramName (index);
 }
 
 juce::int32
@@ -498,113 +415,104 @@ juce::AudioProcessorEditor* TarquelVR5812AudioProcessor::createEditor()
 }
 
 //==============================================================================
-int TarquelVR5812AudioProcessor::rampLengthForSampleRate (double sampleRate) noexcept
+// "vornelPatch" documents: the bank reads them whole; what they name reaches the parameters and
+// the models the way a program change does.
+PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* document, bool isPresetFile)
 {
-    if (sampleRate < 34050.0)
-        return 1024;
-    if (sampleRate < 68000.0)
-        return 2048;
-    if (sampleRate < 136000.0)
-        return 4096;
-    return 8192;
+    if (document == nullptr)
+        return patchNotRecognised;
+
+    if (!ProgramBank::isPatchDocument (document))
+        return isPresetFile ? patchNotRecognised : stateRestored;
+
+    if (isPresetFile)
+        return loadPresetPatch (*document);
+
+    setCurrentProgram (bank_.restoreFullState (*document));
+    return stateRestored;
 }
 
-void TarquelVR5812AudioProcessor::growScratchBuffers (int numSamples)
+PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (const juce::XmlElement& document)
 {
-    if (numSamples > allocatedBlockSize_)
-    {
-        allocatedBlockSize_ = numSamples;
-        for (auto* buffer : {&pendingInputL_, &pendingInputR_, &dryBufferL_, &dryBufferR_})
-        {
-            buffer->free();
-            buffer->malloc ((size_t)numSamples);
-        }
-    }
+    ProgramBank::PresetValues values;
+    const auto result = bank_.readPresetPatch (document, values);
+    if (result != patchLoaded && result != patchFromNewerVersion)
+        return result;
 
-    for (auto* buffer : {&pendingInputL_, &pendingInputR_, &dryBufferL_, &dryBufferR_})
-        juce::FloatVectorOperations::clear (buffer->get(), numSamples);
+    auto notice = beginHostNotice();
+    suspendProcessing (true);
+    setModelsInSync (false);
+    for (int index = 0; index < numParameters; ++index)
+        if (const auto& value = values[(size_t)index])
+            writeParameterForHost (notice, index, *value);
+    if (isPrepared())
+        resyncModels (false);
+    suspendProcessing (false);
+    finishHostNotice (notice);
+
+    return result;
 }
 
+bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElement* document)
+{
+    const auto current = bank_.getCurrentProgram();
+    if (!bank_.restoreCurrentProgram (document))
+        return false;
+
+    setCurrentProgram (current);
+    return true;
+}
+
+void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createPatch (false), destData);
+}
+
+void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createCurrentProgramPatch(), destData);
+}
+
+void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
+    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
+    if (lastStateXml_ != nullptr)
+        loadPatch (lastStateXml_.get(), false);
+}
+
+void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
+    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
+    if (lastStateXml_ != nullptr)
+        loadCurrentProgramPatch (lastStateXml_.get());
+}
+
+//==============================================================================
 void TarquelVR5812AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const auto n = juce::jmax (1, samplesPerBlock);
-    blockSize_ = n;
-
-    const auto grew = n > allocatedBlockSize_;
-    if (grew)
-        growScratchBuffers (n);
-
-    rampLength_ = rampLengthForSampleRate (sampleRate);
-    bypassRampCounter_ = rampLength_;
-    rampLengthInverse_ = 1.0f / (float)rampLength_;
-
-    for (int m = 0; m < numModels; ++m)
-        getModel (m)->setSampleRate ((float)sampleRate);
-
-    for (int m = 0; m < numModels; ++m)
-        getModel (m)->setBlockSize (n, grew);
-
+    switcher_.prepare (sampleRate, samplesPerBlock);
     resyncModels (true);
     isPrepared_.store (true, std::memory_order_release);
 }
 
-void TarquelVR5812AudioProcessor::resyncModels (bool allModels)
+ModelSwitcher::Settings TarquelVR5812AudioProcessor::currentModelSettings() const noexcept
 {
-    const auto on = onParameterIsOn();
-    bypassRampCounter_ = rampLength_;
-    isOn_ = on;
-    bypassRampStep_ = 0.0f;
-    bypassTarget_ = bypassGain_ = on ? 1.0f : 0.0f;
-
-    isCrossfading_ = false;
-    crossfadeGain_ = 0.0f;
-    crossfadeStep_ = 0.0f;
-    requestedModel_.store (-1, std::memory_order_relaxed);
-
-    const auto k = roundedChoice (distortionType_);
-    pendingModel_.store (k, std::memory_order_relaxed);
-    activeModel_.store (k, std::memory_order_relaxed);
-
-    const auto resync = [this] (ModuleModel& model)
-    {
-        model.reset();
-        model.setParameter (ModelParameter::OnBypass, 1.0f);
-        for (int index = inputVolIndex; index < numParameters; ++index)
-            if (const auto modelIndex = modelParameterFor (index); modelIndex >= 0)
-                model.setParameter (modelIndex, getParameterObject (index)->getValue());
-        model.applyAllParameters();
-    };
-
-    if (allModels)
-    {
-        for (int m = 0; m < numModels; ++m)
-            resync (*getModel (m));
-    }
-    else if (auto* model = getModel (k))
-    {
-        resync (*model);
-    }
-
-    modelsInSync_.store (true, std::memory_order_relaxed);
-    oversamplingIndex_.store (roundedChoice (oversampling_), std::memory_order_relaxed);
+    ModelSwitcher::Settings settings;
+    settings.on = onParameterIsOn();
+    settings.modelIndex = roundedChoice (distortionType_);
+    settings.oversamplingIndex = roundedChoice (oversampling_);
+    for (int index = inputVolIndex; index < numParameters; ++index)
+        if (const auto modelIndex = modelParameterFor (index); modelIndex >= 0)
+            settings.values[(size_t)modelIndex] = getParameterObject (index)->getValue();
+    return settings;
 }
 
-void TarquelVR5812AudioProcessor::startRequestedModelSwitch()
+void TarquelVR5812AudioProcessor::resyncModels (bool allModels)
 {
-    const auto k = requestedModel_.exchange (-1, std::memory_order_acquire);
-    if (k < 0 || k == pendingModel_.load (std::memory_order_relaxed))
-        return;
-
-    auto* model = getModel (k);
-    if (model == nullptr)
-        return;
-
-    crossfadeStep_ = -rampLengthInverse_;
-    pendingModel_.store (k, std::memory_order_relaxed);
-    crossfadeGain_ = 1.0f;
-    model->reset();
-    model->applyAllParameters();
-    isCrossfading_ = true;
+    switcher_.resync (currentModelSettings(), allModels);
+    modelsInSync_.store (true, std::memory_order_relaxed);
 }
 
 void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -612,28 +520,6 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     const juce::ScopedNoDenormals noDenormals;
 
     const juce::ScopedValueSetter<bool> inside (inAudioCallback(), true);
-
-    // A block longer than prepared runs as consecutive blocks of the prepared size, exactly as
-    // if the host had split it, so the scratch buffers never grow on the audio thread. The
-    // view over a part of the host's buffer keeps its channel pointers inside itself.
-    const auto n = buffer.getNumSamples();
-    const auto chunk = blockSize_;
-    if (n <= chunk || !isPrepared())
-    {
-        processChunk (buffer);
-        return;
-    }
-
-    for (int offset = 0; offset < n; offset += chunk)
-    {
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
-                                       juce::jmin (chunk, n - offset));
-        processChunk (part);
-    }
-}
-
-void TarquelVR5812AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
-{
 
     const auto numChannels = buffer.getNumChannels();
     const auto numIns = juce::jmin (getTotalNumInputChannels(), numChannels);
@@ -656,119 +542,7 @@ void TarquelVR5812AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
         return;
     }
 
-    const auto stereoIn = numIns > 1;
-    const auto stereoOut = numOuts > 1;
-
-    startRequestedModelSwitch();
-
-    auto* left = buffer.getWritePointer (0);
-    float* right = (stereoIn || stereoOut) ? buffer.getWritePointer (1) : nullptr;
-
-    if (!stereoIn && stereoOut)
-        juce::FloatVectorOperations::copy (right, left, n);
-
-    isOn_ = onParameterIsOn();
-
-    if (!isOn_ && bypassGain_ < 1e-15f)
-    {
-        if (numIns == 1)
-            for (int channel = 1; channel < numOuts; ++channel)
-                buffer.copyFrom (channel, 0, left, n);
-
-        if (isCrossfading_)
-        {
-            crossfadeGain_ = 0.0f;
-            isCrossfading_ = false;
-            activeModel_.store (pendingModel_.load (std::memory_order_relaxed), std::memory_order_relaxed);
-        }
-        return;
-    }
-
-    juce::FloatVectorOperations::copy (dryBufferL_.get(), left, n);
-    if (right != nullptr)
-        juce::FloatVectorOperations::copy (dryBufferR_.get(), right, n);
-
-    const auto fading = isCrossfading_;
-    const auto incoming = pendingModel_.load (std::memory_order_relaxed);
-
-    if (fading)
-    {
-        juce::FloatVectorOperations::copy (pendingInputL_.get(), left, n);
-        if (stereoIn)
-            juce::FloatVectorOperations::copy (pendingInputR_.get(), right, n);
-    }
-
-    if (auto* model = getModel (activeModel_.load (std::memory_order_relaxed)))
-    {
-        if (stereoIn)
-            model->processStereo (left, right, n);
-        else
-            model->processMono (left, n);
-    }
-
-    if (fading)
-    {
-        if (auto* model = getModel (incoming))
-        {
-            if (stereoIn)
-                model->processStereo (pendingInputL_.get(), pendingInputR_.get(), n);
-            else
-                model->processMono (pendingInputL_.get(), n);
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            if (crossfadeGain_ > 1e-15f)
-                crossfadeGain_ += crossfadeStep_;
-
-            if (crossfadeGain_ <= 1e-15f)
-            {
-                crossfadeGain_ = 0.0f;
-                if (isCrossfading_)
-                {
-                    isCrossfading_ = false;
-                    activeModel_.store (incoming, std::memory_order_relaxed);
-                }
-            }
-
-            const auto g = crossfadeGain_;
-            left[i] = (1.0f - g) * pendingInputL_[i] + g * left[i];
-            if (stereoIn)
-                right[i] = (1.0f - g) * pendingInputR_[i] + g * right[i];
-        }
-    }
-
-    const auto target = isOn_ ? 1.0f : 0.0f;
-    if (target != bypassTarget_)
-    {
-        bypassRampStep_ = (target - bypassGain_) * rampLengthInverse_;
-        bypassRampCounter_ = 0;
-        bypassTarget_ = target;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (bypassRampCounter_ < rampLength_)
-        {
-            ++bypassRampCounter_;
-            bypassGain_ += bypassRampStep_;
-            if (bypassGain_ > 1.0f)
-                bypassGain_ = 1.0f;
-            else if (bypassGain_ < 1e-15f)
-                bypassGain_ = 0.0f;
-        }
-
-        left[i] = (1.0f - bypassGain_) * dryBufferL_[i] + bypassGain_ * left[i];
-        if (stereoIn)
-            right[i] = (1.0f - bypassGain_) * dryBufferR_[i] + bypassGain_ * right[i];
-    }
-
-    if (!stereoIn && stereoOut)
-        juce::FloatVectorOperations::copy (right, left, n);
-
-    if (!isOn_ && bypassGain_ < 1e-15f)
-        if (auto* model = getModel (activeModel_.load (std::memory_order_relaxed)))
-            model->clear();
+    switcher_.process (buffer, numIns, numOuts, onParameterIsOn());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

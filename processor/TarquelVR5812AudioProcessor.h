@@ -1,13 +1,7 @@
 #pragma once
 
-#include "dsp/crunchbox/CrunchBoxDistortion2.h"
-#include "dsp/distortion3/Distortion3Distortion2.h"
-#include "dsp/ds1/DS1Distortion2.h"
-#include "dsp/rat/RatDistortion2.h"
-#include "dsp/superlead/SuperLeadDistortion2.h"
-#include "processor/ParameterInfo.h"
-#include "processor/PatchLoadResult.h"
-#include "processor/ProgramRecord.h"
+#include "processor/ModelSwitcher.h"
+#include "processor/ProgramBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,14 +21,17 @@
 // handler is known, the parameters notify the host as usual. The editor therefore needs no
 // more than to run its loads and A/B switch on the message thread, through loadPatch and
 // switchActiveChannel.
+//
+// The programs and their documents live in a ProgramBank, the models and the audio between
+// them in a ModelSwitcher; this class ties them to the parameters and the host.
 class TarquelVR5812AudioProcessor : public juce::AudioProcessor,
                                     public juce::VST3ClientExtensions,
                                     private juce::AudioProcessorParameter::Listener
 {
 public:
-    static constexpr int numPrograms = 12;
-    static constexpr int numParameters = 8;
-    static constexpr int numModels = 5;
+    static constexpr int numPrograms = ProgramBank::numPrograms;
+    static constexpr int numParameters = ProgramBank::numParameters;
+    static constexpr int numModels = ModelSwitcher::numModels;
 
     enum ParameterIndex
     {
@@ -70,7 +67,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override { return numPrograms; }
-    int getCurrentProgram() override { return currentProgram_.load (std::memory_order_relaxed); }
+    int getCurrentProgram() override { return bank_.getCurrentProgram(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -86,8 +83,8 @@ public:
 
     //==============================================================================
     void initialisePrograms();
-    juce::String getParameterInfoName (int index) const;
-    const ParameterInfo* getParameterInfo (int index) const;
+    juce::String getParameterInfoName (int index) const { return bank_.getParameterInfoName (index); }
+    const ParameterInfo* getParameterInfo (int index) const { return bank_.getParameterInfo (index); }
 
     void resyncModels (bool allModels);
 
@@ -99,38 +96,50 @@ public:
     // VST3: the host's component handler, handed over by the wrapper (see the class comment).
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
-    juce::String getCurrentPresetName() const;
-    juce::String getChannelPresetName (int channel) const;
-    void setCurrentPresetName (const juce::String& name);
+    juce::String getCurrentPresetName() const { return bank_.getCurrentPresetName(); }
+    juce::String getChannelPresetName (int channel) const { return bank_.getChannelPresetName (channel); }
+    void setCurrentPresetName (const juce::String& name) { bank_.setCurrentPresetName (name); }
 
-    ProgramRecord& getProgram (int index) { return programs_[(size_t)index]; }
-    const ProgramRecord& getProgram (int index) const { return programs_[(size_t)index]; }
-    ProgramRecord& getCurrentProgramRecord() { return programs_[(size_t)getCurrentProgram()]; }
+    ProgramRecord& getProgram (int index) { return bank_.getProgram (index); }
+    const ProgramRecord& getProgram (int index) const { return bank_.getProgram (index); }
+    ProgramRecord& getCurrentProgramRecord() { return bank_.getCurrentProgramRecord(); }
 
     juce::RangedAudioParameter* getParameterObject (int index) const;
 
     // The model of a model index, or nullptr outside 0 to 4.
-    ModuleModel* getModel (int index) noexcept;
-    int getActiveModelIndex() const noexcept { return activeModel_.load (std::memory_order_relaxed); }
-    int getSelectedModelIndex() const noexcept { return pendingModel_.load (std::memory_order_relaxed); }
-    bool isModelCrossfading() const noexcept { return isCrossfading_; }
-    float getCrossfadeGain() const noexcept { return crossfadeGain_; }
-    float getBypassGain() const noexcept { return bypassGain_; }
-    int getRampLength() const noexcept { return rampLength_; }
+    ModuleModel* getModel (int index) noexcept { return switcher_.getModel (index); }
+    int getActiveModelIndex() const noexcept { return switcher_.getActiveModelIndex(); }
+    int getSelectedModelIndex() const noexcept { return switcher_.getSelectedModelIndex(); }
+    bool isModelCrossfading() const noexcept { return switcher_.isCrossfading(); }
+    float getCrossfadeGain() const noexcept { return switcher_.getCrossfadeGain(); }
+    float getBypassGain() const noexcept { return switcher_.getBypassGain(); }
+    int getRampLength() const noexcept { return switcher_.getRampLength(); }
     bool isPrepared() const noexcept { return isPrepared_.load (std::memory_order_acquire); }
     bool areModelsInSync() const noexcept { return modelsInSync_.load (std::memory_order_relaxed); }
     void setModelsInSync (bool inSync) noexcept { modelsInSync_.store (inSync, std::memory_order_relaxed); }
 
     // The ramp length for a sample rate: 1024, 2048, 4096 or 8192 samples.
-    static int rampLengthForSampleRate (double sampleRate) noexcept;
+    static int rampLengthForSampleRate (double sampleRate) noexcept
+    {
+        return ModelSwitcher::rampLengthForSampleRate (sampleRate);
+    }
 
     //==============================================================================
     // "vornelPatch" documents: full state, current-program state and preset files.
-    std::unique_ptr<juce::XmlElement> createPatch (bool isPresetFile) const;
-    std::unique_ptr<juce::XmlElement> createCurrentProgramPatch() const;
+    std::unique_ptr<juce::XmlElement> createPatch (bool isPresetFile) const
+    {
+        return bank_.createPatch (isPresetFile);
+    }
+    std::unique_ptr<juce::XmlElement> createCurrentProgramPatch() const
+    {
+        return bank_.createCurrentProgramPatch();
+    }
     PatchLoadResult loadPatch (const juce::XmlElement* document, bool isPresetFile);
     bool loadCurrentProgramPatch (const juce::XmlElement* document);
-    bool differsFromPatch (const juce::XmlElement* document) const;
+    bool differsFromPatch (const juce::XmlElement* document) const
+    {
+        return bank_.differsFromPatch (document);
+    }
 
     // Editor flags: set by the processor and the editor, cleared by the editor's timer.
     std::atomic<bool> programChanged_{false};
@@ -145,13 +154,6 @@ private:
     void forwardParameterUpdate (int index);
     void updateModelSelection();
     void updateOversampling();
-
-    // Starts the crossfade that the parameter thread asked for; audio thread only, so a
-    // model is never reset while a block runs through it.
-    void startRequestedModelSwitch();
-    // One block of at most blockSize_ samples.
-    void processChunk (juce::AudioBuffer<float>& buffer);
-    void growScratchBuffers (int numSamples);
 
     // How the parameter writes of one load reach the host (see the class comment).
     struct HostNotice
@@ -169,28 +171,14 @@ private:
     void finishHostNotice (const HostNotice& notice);
     void loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program, int channel);
     void applyChannelToParameters (HostNotice& notice, const ProgramRecord& program, int channel);
-
-    struct PatchProgram;
-    void writeChannel (juce::XmlElement& parent, int program, int channel) const;
-    void writeValueElement (juce::XmlElement& parent, int program, int channel, int index, int numSteps,
-                            bool isDiscrete) const;
-    void writeChannelValues (juce::XmlElement& parent, int program, int channel) const;
-    void readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const;
-    void applyValuesToParameters (const juce::XmlElement* first, HostNotice& notice);
-    bool lookUpValueElement (const juce::XmlElement& element, int& numSteps, float& value) const;
     PatchLoadResult loadPresetPatch (const juce::XmlElement& document);
-    PatchLoadResult restoreFullState (const juce::XmlElement& document);
-    void commitPatchProgram (int index, const PatchProgram& program);
+    ModelSwitcher::Settings currentModelSettings() const noexcept;
     int roundedChoice (const juce::RangedAudioParameter* parameter) const noexcept;
     bool onParameterIsOn() const noexcept;
 
     //==============================================================================
     std::unique_ptr<juce::XmlElement> lastStateXml_;
-    int blockSize_ = 512;
-    int allocatedBlockSize_ = 0;
-    std::atomic<int> currentProgram_{0};
-    std::array<ProgramRecord, numPrograms> programs_;
-    std::vector<ParameterInfo> parameterInfos_;
+    ProgramBank bank_;
 
     juce::AudioParameterBool* onBypass_ = nullptr;
     juce::AudioParameterFloat* inputVol_ = nullptr;
@@ -204,28 +192,7 @@ private:
     std::atomic<bool> isPrepared_{false};
     std::atomic<bool> modelsInSync_{false};
 
-    Distortion3Distortion2 distortion3Model_;
-    DS1Distortion2 ds1Model_;
-    SuperLeadDistortion2 superLeadModel_;
-    CrunchBoxDistortion2 crunchBoxModel_;
-    RatDistortion2 ratModel_;
-
-    int rampLength_ = 2048;
-    float rampLengthInverse_ = 1.0f / 2048.0f;
-    juce::HeapBlock<float> dryBufferL_, dryBufferR_;
-    bool isOn_ = true;
-    int bypassRampCounter_ = 0;
-    float bypassRampStep_ = 0.0f;
-    float bypassGain_ = 1.0f;
-    float bypassTarget_ = 1.0f;
-    juce::HeapBlock<float> pendingInputL_, pendingInputR_;
-    std::atomic<int> activeModel_{0};
-    std::atomic<int> pendingModel_{0};
-    std::atomic<int> requestedModel_{-1};
-    bool isCrossfading_ = false;
-    float crossfadeGain_ = 0.0f;
-    float crossfadeStep_ = 0.0f;
-    std::atomic<int> oversamplingIndex_{0};
+    ModelSwitcher switcher_;
 
     std::atomic<Steinberg::FUnknown*> componentHandler_{nullptr};
 

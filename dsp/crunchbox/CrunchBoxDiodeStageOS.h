@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DiodeStageOS.h"
+#include "dsp/diode/DiodeStageOS.h"
 
 class CrunchBoxDiodeStageOS : public Diode1StageOS
 {

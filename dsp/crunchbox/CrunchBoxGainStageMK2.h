@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FxSZBase.h"
-#include "dsp/PotStage.h"
+#include "dsp/filters/FxSZBase.h"
+#include "dsp/gain/PotStage.h"
 
 // Inverting fourth-order gain network of the Metal circuit around a 100 kilohm linear
 // Distortion pot, DC blocked. The pot returns to 0 on initialise.

@@ -1,6 +1,6 @@
 #include "dsp/crunchbox/CrunchBoxToneStage.h"
 
-#include "dsp/PotTaper.h"
+#include "dsp/gain/PotTaper.h"
 
 void CrunchBoxToneStage::update()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FxSZBase.h"
-#include "dsp/PotStage.h"
+#include "dsp/filters/FxSZBase.h"
+#include "dsp/gain/PotStage.h"
 
 // The Tone pot's law: slow at both ends, steep in the middle, interpolated linearly
 // between eleven points. Positions outside 0 to 1 are held at the end stops.

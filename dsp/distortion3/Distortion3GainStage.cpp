@@ -1,6 +1,6 @@
 #include "dsp/distortion3/Distortion3GainStage.h"
 
-#include "dsp/PotTaper.h"
+#include "dsp/gain/PotTaper.h"
 
 void Distortion3GainStage::update()
 {

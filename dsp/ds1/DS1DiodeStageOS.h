@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DiodeStageOS.h"
+#include "dsp/diode/DiodeStageOS.h"
 
 class DS1DiodeStageOS : public Diode2StageOS
 {

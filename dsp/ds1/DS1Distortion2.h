@@ -1,17 +1,20 @@
 #pragma once
 
-#include "dsp/ModelFrame.h"
-#include "dsp/ModelVolumeStage.h"
-#include "dsp/OpampLimiter.h"
 #include "dsp/ds1/DS1DiodeStageOS.h"
 #include "dsp/ds1/DS1GainStage.h"
 #include "dsp/ds1/DS1InputStage.h"
 #include "dsp/ds1/DS1ToneStage.h"
+#include "dsp/gain/ModelVolumeStage.h"
+#include "dsp/gain/OpampLimiter.h"
+#include "dsp/model/ChainModel.h"
+
+#include <tuple>
 
 // "Heavy": a fixed high-gain input network into an op-amp limiter, the gain network on the
 // Distortion pot, oversampled clipping through the DS1 diode network, a tone network and
-// the output level, inverted.
-class DS1Distortion2 : public ModelFrame
+// the output level, inverted. The input stage's fixed prototype is loaded by every update,
+// the parameter updates included.
+class DS1Distortion2 : public ChainModel<DS1Distortion2>
 {
 public:
     static constexpr float levelFactor = -1.2f;
@@ -22,26 +25,25 @@ public:
     const DS1ToneStage& getToneStage() const noexcept { return toneStage_; }
     const DS1VolumeStage& getVolumeStage() const noexcept { return volumeStage_; }
 
-protected:
-    DiodeStageOSBase* clippingStage() noexcept override { return &diodeStage_; }
-
-    void setStageSampleRates (float sampleRate) override;
-    void clearStages() override;
-    void initialiseStages() override;
-    void updateStages() override;
-    void updateParameterStages() override;
-
-    void setDistortionPot (float value) noexcept override { gainStage_.setPotPosition (value); }
-    void setTonePot (float value) noexcept override { toneStage_.setPotPosition (value); }
-    void setLevelTarget (float value) noexcept override { volumeStage_.setGain (value * levelFactor); }
-    void updateDistortionStage() override { gainStage_.update(); }
-    void updateToneStage() override { toneStage_.update(); }
-    void updateLevelStage() override { volumeStage_.update(); }
-
-    void processStagesStereo (float* left, float* right, int numSamples) override;
-    void processStagesMono (float* samples, int numSamples) override;
-
 private:
+    friend ChainModel<DS1Distortion2>;
+
+    static constexpr auto stages() noexcept
+    {
+        return std::make_tuple (&DS1Distortion2::inputStage_, &DS1Distortion2::opampLimiter_,
+                                &DS1Distortion2::gainStage_, &DS1Distortion2::diodeStage_,
+                                &DS1Distortion2::toneStage_, &DS1Distortion2::volumeStage_);
+    }
+
+    static constexpr auto pots() noexcept
+    {
+        return std::make_tuple (
+            pot (ModelParameter::Distortion, &DS1Distortion2::gainStage_, &DS1GainStage::setPotPosition),
+            pot (ModelParameter::Tone, &DS1Distortion2::toneStage_, &DS1ToneStage::setPotPosition),
+            scaledPot (ModelParameter::Level, &DS1Distortion2::volumeStage_, &DS1VolumeStage::setGain,
+                       levelFactor));
+    }
+
     DS1InputStage inputStage_;
     OpampLimiter opampLimiter_;
     DS1GainStage gainStage_;
@@ -49,3 +51,5 @@ private:
     DS1ToneStage toneStage_;
     DS1VolumeStage volumeStage_;
 };
+
+extern template class ChainModel<DS1Distortion2>;

@@ -1,6 +1,6 @@
 #include "dsp/ds1/DS1GainStage.h"
 
-#include "dsp/PotTaper.h"
+#include "dsp/gain/PotTaper.h"
 
 void DS1GainStage::update()
 {

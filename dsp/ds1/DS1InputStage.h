@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FxSZBase.h"
+#include "dsp/filters/FxSZBase.h"
 
 // Fixed input network of the Heavy circuit: an inverting second-order high-pass with a
 // gain of about -57 in the audio band. update loads the prototype after every reset.

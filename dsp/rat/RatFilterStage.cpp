@@ -10,7 +10,7 @@ double RatFilterStage::resistance (float potPosition) noexcept
 
 void RatFilterStage::update()
 {
-    const double r = resistance (potPosition_.load (std::memory_order_relaxed));
+    const double r = resistance (getPotPosition());
     const double denominator[2] = {1.0, r * 3.3e-09};
     const double numerator[2] = {1.0, 0.0};
     setAnalogCoefficients (denominator, numerator);

@@ -1,6 +1,6 @@
 #include "dsp/rat/RatGainStage.h"
 
-#include "dsp/rat/AudioTaper.h"
+#include "dsp/gain/AudioTaper.h"
 
 void RatGainStage::prototype (float potPosition, double* d, double* e) noexcept
 {
@@ -23,6 +23,6 @@ void RatGainStage::update()
 {
     double d[4];
     double e[4];
-    prototype (potPosition_.load (std::memory_order_relaxed), d, e);
+    prototype (getPotPosition(), d, e);
     setAnalogCoefficients (d, e);
 }

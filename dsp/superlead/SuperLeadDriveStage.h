@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FxSZBase.h"
-#include "dsp/PotStage.h"
+#include "dsp/filters/FxSZBase.h"
+#include "dsp/gain/PotStage.h"
 
 // Inverting drive network of the Lead circuit around a 1 megohm linear Distortion pot,
 // DC blocked. The pot survives initialise.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FxSZBase.h"
+#include "dsp/filters/FxSZBase.h"
 
 #include <atomic>
 

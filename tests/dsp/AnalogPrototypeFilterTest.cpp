@@ -1,4 +1,4 @@
-#include "dsp/FxSZBase.h"
+#include "dsp/filters/FxSZBase.h"
 
 #include <gtest/gtest.h>
 

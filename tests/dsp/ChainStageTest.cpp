@@ -1,4 +1,3 @@
-#include "dsp/PotTaper.h"
 #include "dsp/crunchbox/CrunchBoxGainStageMK2.h"
 #include "dsp/crunchbox/CrunchBoxToneStage.h"
 #include "dsp/distortion3/Distortion3FilterStage.h"
@@ -6,6 +5,7 @@
 #include "dsp/ds1/DS1GainStage.h"
 #include "dsp/ds1/DS1InputStage.h"
 #include "dsp/ds1/DS1ToneStage.h"
+#include "dsp/gain/PotTaper.h"
 #include "dsp/superlead/SuperLeadDriveStage.h"
 #include "dsp/superlead/SuperLeadToneStage.h"
 

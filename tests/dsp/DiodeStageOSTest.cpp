@@ -1,4 +1,4 @@
-#include "dsp/DiodeStageOS.h"
+#include "dsp/diode/DiodeStageOS.h"
 #include "dsp/ds1/DS1DiodeStageOS.h"
 #include "dsp/rat/RatDiodeStageOS.h"
 

@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
-#include "dsp/Diode1TableReader.h"
-#include "dsp/Diode2TableReaderPCA4.h"
+#include "dsp/diode/Diode1TableReader.h"
+#include "dsp/diode/Diode2TableReaderPCA4.h"
 
 #include <gtest/gtest.h>
 

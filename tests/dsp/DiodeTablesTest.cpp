@@ -2,8 +2,8 @@
 // way the clipping stages read them. Every measured error is printed.
 
 #include "resources/tables/DiodeTables.h"
-#include "dsp/Diode1TableReader.h"
-#include "dsp/Diode2TableReaderPCA4.h"
+#include "dsp/diode/Diode1TableReader.h"
+#include "dsp/diode/Diode2TableReaderPCA4.h"
 
 #include <gtest/gtest.h>
 

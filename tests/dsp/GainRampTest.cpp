@@ -1,5 +1,5 @@
-#include "dsp/ModelVolumeStage.h"
-#include "dsp/SmoothVolumeFx.h"
+#include "dsp/gain/ModelVolumeStage.h"
+#include "dsp/gain/SmoothVolumeFx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/OpampLimiter.h"
+#include "dsp/gain/OpampLimiter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
-#include "dsp/OversamplingAlignment.h"
-#include "dsp/OversamplingBase2.h"
+#include "dsp/oversampling/OversamplingAlignment.h"
+#include "dsp/oversampling/OversamplingBase2.h"
 
 #include <gtest/gtest.h>
 

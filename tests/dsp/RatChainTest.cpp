@@ -1,4 +1,4 @@
-#include "dsp/rat/AudioTaper.h"
+#include "dsp/gain/AudioTaper.h"
 #include "dsp/rat/RatDistortion2.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "reference/ReferencePath.h"
 
-#include "dsp/OversamplingAvx.h"
 #include "dsp/crunchbox/CrunchBoxDistortion2.h"
 #include "dsp/distortion3/Distortion3Distortion2.h"
 #include "dsp/ds1/DS1DiodeStageOS.h"
 #include "dsp/ds1/DS1Distortion2.h"
+#include "dsp/oversampling/OversamplingAvx.h"
 #include "dsp/rat/RatDiodeStageOS.h"
 #include "dsp/rat/RatDistortion2.h"
 #include "dsp/superlead/SuperLeadDistortion2.h"

@@ -13,11 +13,11 @@ void stuff (double* sub, float sample, int n)
 
 void ReferencePath::alignmentStereo (OversamplingAlignment& block, float* left, float* right, int numSamples)
 {
-    if (block.activeIndex_ < 1 || block.activeIndex_ > oversampling::maxFactorIndex)
+    if (block.getActiveIndex() < 1 || block.getActiveIndex() > oversampling::maxFactorIndex)
         return;
 
-    auto& f = block.filters_;
-    const int n = 1 << block.activeIndex_;
+    auto& f = block.filterBank();
+    const int n = 1 << block.getActiveIndex();
     double subLeft[oversampling::maxSubSamples];
     double subRight[oversampling::maxSubSamples];
 
@@ -45,11 +45,11 @@ void ReferencePath::alignmentStereo (OversamplingAlignment& block, float* left, 
 
 void ReferencePath::alignmentMono (OversamplingAlignment& block, float* samples, int numSamples)
 {
-    if (block.activeIndex_ < 1 || block.activeIndex_ > oversampling::maxFactorIndex)
+    if (block.getActiveIndex() < 1 || block.getActiveIndex() > oversampling::maxFactorIndex)
         return;
 
-    auto& f = block.filters_;
-    const int n = 1 << block.activeIndex_;
+    auto& f = block.filterBank();
+    const int n = 1 << block.getActiveIndex();
     double sub[oversampling::maxSubSamples];
 
     for (int i = 0; i < numSamples; ++i)

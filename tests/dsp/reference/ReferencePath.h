@@ -1,8 +1,12 @@
 #pragma once
 
-#include "dsp/DiodeStageOS.h"
-#include "dsp/OversamplingAlignment.h"
-#include "dsp/ReferenceHooks.h"
+#include "dsp/diode/DiodeStageOS.h"
+#include "dsp/framework/ReferenceHooks.h"
+#include "dsp/oversampling/OversamplingAlignment.h"
+
+#if !TARQUEL_REFERENCE_PATH
+#error "Link TarquelDspReference: the reference path exists only in that build of the engine."
+#endif
 
 // The straightforward per-sample form of the oversampled blocks: every sub-sample through
 // oversampling::filterStep one channel at a time, zeros and all. The blocks' kernels must

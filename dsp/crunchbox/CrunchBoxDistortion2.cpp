@@ -1,0 +1,3 @@
+#include "dsp/crunchbox/CrunchBoxDistortion2.h"
+
+template class ChainModel<CrunchBoxDistortion2>;

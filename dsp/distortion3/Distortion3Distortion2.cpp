@@ -1,0 +1,3 @@
+#include "dsp/distortion3/Distortion3Distortion2.h"
+
+template class ChainModel<Distortion3Distortion2>;

@@ -1,0 +1,3 @@
+#include "dsp/rat/RatDistortion2.h"
+
+template class ChainModel<RatDistortion2>;
