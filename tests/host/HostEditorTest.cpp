@@ -242,8 +242,7 @@ juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, con
 
 juce::File artworkFolder()
 {
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile (
-        "resources/artwork");
+    return juce::File (TARQUEL_ARTWORK_DIR);
 }
 } // namespace
 
