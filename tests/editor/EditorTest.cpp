@@ -106,16 +106,9 @@ protected:
 
     void SetUp() override
     {
-        if (const char* value = std::getenv ("HOME"))
-            savedHome_ = value;
-        if (const char* value = std::getenv ("XDG_DOCUMENTS_DIR"))
-            savedDocuments_ = value;
-
-        root_ = createTemporaryFolder ("TarquelEditorTest");
+        home_ = std::make_unique<TemporaryHome> ("TarquelEditorTest");
+        root_ = home_->getFolder();
         ASSERT_TRUE (root_.isDirectory());
-        ::setenv ("HOME", root_.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
-        ASSERT_TRUE (root_.getChildFile ("home").createDirectory().wasOk());
         PluginFolders::setCommonApplicationDataOverride (root_.getChildFile ("common"));
 
         ASSERT_TRUE (PluginFolders::userPresetFolder().isAChildOf (root_));
@@ -131,12 +124,7 @@ protected:
         processors_.clear();
         DesktopOpener::setHandlerForTests ({});
         PluginFolders::setCommonApplicationDataOverride ({});
-        root_.deleteRecursively();
-
-        if (savedHome_.isNotEmpty())
-            ::setenv ("HOME", savedHome_.toRawUTF8(), 1);
-        if (savedDocuments_.isNotEmpty())
-            ::setenv ("XDG_DOCUMENTS_DIR", savedDocuments_.toRawUTF8(), 1);
+        home_.reset();
     }
 
     Processor& makeProcessor (bool prepared = true)
@@ -208,7 +196,7 @@ protected:
 
 private:
     static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui_;
-    juce::String savedHome_, savedDocuments_;
+    std::unique_ptr<TemporaryHome> home_;
 };
 
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> EditorTest::gui_;

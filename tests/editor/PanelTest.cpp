@@ -99,15 +99,9 @@ struct PanelTest : public ::testing::Test
 {
     void SetUp() override
     {
-        if (const char* value = std::getenv ("HOME"))
-            savedHome = value;
-        if (const char* docs = std::getenv ("XDG_DOCUMENTS_DIR"))
-            savedDocuments = docs;
-
-        home = createTemporaryFolder ("PanelTest");
+        temporaryHome = std::make_unique<TemporaryHome> ("PanelTest");
+        home = temporaryHome->getFolder();
         ASSERT_TRUE (home.isDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
 
         presets = PluginFolders::userPresetFolder();
         ASSERT_TRUE (presets.isAChildOf (home));
@@ -115,16 +109,7 @@ struct PanelTest : public ::testing::Test
         ASSERT_TRUE (window.isShowing()) << "needs a display (run under xvfb-run)";
     }
 
-    void TearDown() override
-    {
-        home.setReadOnly (false, true);
-        home.deleteRecursively (false);
-
-        if (savedHome.isNotEmpty())
-            ::setenv ("HOME", savedHome.toRawUTF8(), 1);
-        if (savedDocuments.isNotEmpty())
-            ::setenv ("XDG_DOCUMENTS_DIR", savedDocuments.toRawUTF8(), 1);
-    }
+    void TearDown() override { temporaryHome.reset(); }
 
     template <typename Panel>
     Panel& addPanel (std::unique_ptr<Panel>& panel)
@@ -135,7 +120,7 @@ struct PanelTest : public ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    juce::String savedHome, savedDocuments;
+    std::unique_ptr<TemporaryHome> temporaryHome;
     juce::File home, presets;
     TestWindow window;
 };

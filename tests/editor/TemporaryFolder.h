@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <stdlib.h>
 
 // A new, empty folder of its own in the temporary directory. ctest runs the cases of one suite
@@ -14,3 +15,38 @@ inline juce::File createTemporaryFolder (const juce::String& prefix)
                        .toStdString();
     return ::mkdtemp (pattern.data()) != nullptr ? juce::File (pattern) : juce::File();
 }
+
+// Points HOME, and so the user documents folder, at a new temporary folder for its lifetime,
+// then removes the folder (read-only parts included) and restores the environment.
+class TemporaryHome
+{
+public:
+    explicit TemporaryHome (const juce::String& prefix)
+        : folder_ (createTemporaryFolder (prefix))
+    {
+        if (const char* value = std::getenv ("HOME"))
+            savedHome_ = value;
+        if (const char* value = std::getenv ("XDG_DOCUMENTS_DIR"))
+            savedDocuments_ = value;
+
+        ::setenv ("HOME", folder_.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
+    }
+
+    ~TemporaryHome()
+    {
+        folder_.setReadOnly (false, true);
+        folder_.deleteRecursively (false);
+
+        if (savedHome_.isNotEmpty())
+            ::setenv ("HOME", savedHome_.toRawUTF8(), 1);
+        if (savedDocuments_.isNotEmpty())
+            ::setenv ("XDG_DOCUMENTS_DIR", savedDocuments_.toRawUTF8(), 1);
+    }
+
+    const juce::File& getFolder() const noexcept { return folder_; }
+
+private:
+    juce::File folder_;
+    juce::String savedHome_, savedDocuments_;
+};
