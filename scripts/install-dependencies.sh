@@ -2,7 +2,8 @@
 # Installs what building and testing the plug-in needs from Debian's packages.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkgconf juce-modules-source libxcursor-dev
+# make: GCC's link-time optimisation runs its parallel jobs through it.
+packages=(cmake ninja-build make g++ pkgconf juce-modules-source libxcursor-dev
           libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core libxtst-dev
           clang-format)
 

@@ -2,6 +2,7 @@
 
 #include "dsp/diode/DiodeShapes.h"
 #include "dsp/oversampling/OversamplingAvx.h"
+#include "dsp/oversampling/OversamplingBaseline.h"
 #include "dsp/oversampling/OversamplingKernel.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void DiodeStageOS<Reader>::processStereo (float* left, float* right, int numSamp
         oversampling::avx::processStereo (filterBank(), *dry.bank, n, left, right, dry.left, dry.right,
                                           numSamples, shape);
     else
-        oversampleStereo (filterBank(), n, left, right, numSamples, shape, dry);
+        oversampling::baseline::processStereo (filterBank(), n, left, right, numSamples, shape, dry);
 }
 
 template <class Reader>
@@ -130,7 +131,7 @@ void DiodeStageOS<Reader>::processMono (float* samples, int numSamples)
         return;
     }
 
-    oversampleMono (filterBank(), n, samples, numSamples, shape, takeDryPath());
+    oversampling::baseline::processMono (filterBank(), n, samples, numSamples, shape, takeDryPath());
 }
 
 template class DiodeStageOS<Diode1TableReader>;

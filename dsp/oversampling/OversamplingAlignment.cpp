@@ -1,6 +1,6 @@
 #include "dsp/oversampling/OversamplingAlignment.h"
 
-#include "dsp/oversampling/OversamplingKernel.h"
+#include "dsp/oversampling/OversamplingBaseline.h"
 
 #include <algorithm>
 
@@ -35,8 +35,7 @@ void OversamplingAlignment::processStereo (float* left, float* right, int numSam
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
-    oversampling::kernel::oversampleStereo (filters_, 1 << activeIndex_, left, right, numSamples,
-                                            [] (oversampling::kernel::Stereo v) { return v; });
+    oversampling::baseline::alignStereo (filters_, 1 << activeIndex_, left, right, numSamples);
 }
 
 void OversamplingAlignment::processMono (float* samples, int numSamples)
@@ -49,6 +48,5 @@ void OversamplingAlignment::processMono (float* samples, int numSamples)
     if (activeIndex_ < 1 || activeIndex_ > oversampling::maxFactorIndex)
         return;
 
-    oversampling::kernel::oversampleMono (filters_, 1 << activeIndex_, samples, numSamples,
-                                          [] (oversampling::kernel::Mono v) { return v; });
+    oversampling::baseline::alignMono (filters_, 1 << activeIndex_, samples, numSamples);
 }
