@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <ftw.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 // A new, empty folder of its own in the temporary directory. ctest runs the cases of one suite
 // side by side in separate processes, so a fixed or merely "non-existent" name would be shared.
@@ -14,6 +16,23 @@ inline juce::File createTemporaryFolder (const juce::String& prefix)
                        .getFullPathName()
                        .toStdString();
     return ::mkdtemp (pattern.data()) != nullptr ? juce::File (pattern) : juce::File();
+}
+
+// Gives the owner write access to everything below folder so it can be removed, never following a
+// link: a test's tree may link to folders outside it (even to "/").
+inline void makeTreeWritable (const juce::File& folder)
+{
+    ::nftw (
+        folder.getFullPathName().toRawUTF8(),
+        [] (const char* path, const struct stat* info, int type, struct FTW*)
+        {
+            if (type == FTW_D || type == FTW_DNR)
+                ::chmod (path, (info->st_mode & 07777) | S_IRWXU);
+            else if (type == FTW_F)
+                ::chmod (path, (info->st_mode & 07777) | S_IWUSR);
+            return 0;
+        },
+        32, FTW_PHYS);
 }
 
 // Points HOME, and so the user documents folder, at a new temporary folder for its lifetime,
@@ -35,7 +54,7 @@ public:
 
     ~TemporaryHome()
     {
-        folder_.setReadOnly (false, true);
+        makeTreeWritable (folder_);
         folder_.deleteRecursively (false);
 
         if (savedHome_.isNotEmpty())
