@@ -128,7 +128,9 @@ void TarquelVR5812AudioProcessorEditor::createChildren()
     addAndMakeVisible (*presetMenu_);
     presetMenu_->setRootFolder (PluginFolders::userPresetFolder().getFullPathName());
     presetMenu_->setWildcard ("*.tvrp");
-    presetMenu_->setCurrentName (processor_->getCurrentPresetName());
+    scannedPresetName_ = processor_->getCurrentPresetName();
+    presetMenu_->setCurrentName (scannedPresetName_);
+    openingScanFresh_ = true;
     presetMenu_->setColour (juce::Label::textColourId, juce::Colours::black);
     presetMenu_->onTextChange = [this] { loadChosenPreset(); };
 
@@ -379,7 +381,11 @@ void TarquelVR5812AudioProcessorEditor::timerCallback()
 
         if (p.programChanged_.exchange (false, std::memory_order_acquire))
         {
-            presetMenu_->setCurrentName (processor_->getCurrentPresetName());
+            // One folder scan per program change (the editor's own opening scanned already).
+            const auto name = processor_->getCurrentPresetName();
+            if (!openingScanFresh_ || name != scannedPresetName_)
+                presetMenu_->setCurrentName (name);
+            scannedPresetName_ = name;
             presetMenu_->checkModified (processor_);
             presetRefreshPending_ = true;
             presetRefreshCount_ = 0;
@@ -390,10 +396,18 @@ void TarquelVR5812AudioProcessorEditor::timerCallback()
         }
     }
 
-    // The host may send the program's name before its preset is in place: repeat it a few ticks.
+    openingScanFresh_ = false;
+
+    // The host may send the program's name before its preset is in place: repeat it a few ticks,
+    // scanning the folder again only for a name that has changed.
     if (presetRefreshPending_ && presetRefreshCount_ < presetNameRefreshes)
     {
-        presetMenu_->setCurrentName (processor_->getCurrentPresetName());
+        const auto name = processor_->getCurrentPresetName();
+        if (name != scannedPresetName_)
+        {
+            presetMenu_->setCurrentName (name);
+            scannedPresetName_ = name;
+        }
         presetMenu_->checkModified (processor_);
         ++presetRefreshCount_;
     }
@@ -497,14 +511,21 @@ void TarquelVR5812AudioProcessorEditor::copyAbChannel()
         program.setValue (to, i, program.getValue (from, i));
 }
 
+// With no preset in the folder there is nothing to step to, and nothing to report.
 void TarquelVR5812AudioProcessorEditor::loadPreviousPreset()
 {
+    if (presetMenu_->getNextItemId() <= 1)
+        return;
+
     presetMenu_->selectPrevious();
     loadAndReportPreset();
 }
 
 void TarquelVR5812AudioProcessorEditor::loadNextPreset()
 {
+    if (presetMenu_->getNextItemId() <= 1)
+        return;
+
     presetMenu_->selectNext();
     loadAndReportPreset();
 }
@@ -516,8 +537,20 @@ void TarquelVR5812AudioProcessorEditor::loadChosenPreset()
 
 void TarquelVR5812AudioProcessorEditor::loadAndReportPreset()
 {
-    processor_->setCurrentPresetName (presetMenu_->getCurrentName());
-    const auto result = presetMenu_->loadPreset (processor_, processor_->getCurrentPresetName());
+    // A preset that does not load changes nothing: the values, the shown name and the
+    // program's name (which the host shows) stay with what plays.
+    const auto name = presetMenu_->getCurrentName();
+    const auto result = presetMenu_->loadPreset (processor_, name);
+
+    if (result != patchLoaded && result != patchFromNewerVersion)
+    {
+        presetMenu_->keepPreviousName();
+        alert_->setMessage ("Couldn't load the preset!\n\n\"" + name + "\"");
+        alert_->show (1, 4);
+        return;
+    }
+
+    processor_->setCurrentPresetName (name);
 
     if (result == patchFromNewerVersion)
     {

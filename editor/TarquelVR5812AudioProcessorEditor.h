@@ -66,6 +66,9 @@ private:
     juce::Image backgroundImage_;
     bool presetRefreshPending_ = false;
     int presetRefreshCount_ = 0;
+    // The preset name of the last folder scan, and whether the opening's scan is still the last.
+    juce::String scannedPresetName_;
+    bool openingScanFresh_ = false;
 
     std::unique_ptr<Vornel2StateKickButton> fileButton_;
     std::unique_ptr<Vornel2StateKickButton> presetDecButton_;

@@ -4,10 +4,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace patchtext
 {
@@ -41,6 +48,85 @@ float finiteOrZero (float value) noexcept
 bool isTrimmedChar (juce::juce_wchar c) noexcept
 {
     return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// Whether the text after a '<' starts "!--" or "![CDATA[".
+bool opensCommentOrCData (juce::String::CharPointerType afterAngle) noexcept
+{
+    return afterAngle.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0 ||
+           afterAngle.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0;
+}
+
+#if !JUCE_WINDOWS
+// The whole content of a file descriptor that names a regular file of at most maxBytes,
+// read in one go; false for anything else or when the file grows while it is read.
+bool readRegularFile (int fd, juce::MemoryBlock& content, size_t maxBytes)
+{
+    struct stat info;
+    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode) || info.st_size < 0 ||
+        (juce::uint64)info.st_size > maxBytes)
+        return false;
+
+    content.setSize (maxBytes + 1);
+    size_t total = 0;
+    while (total <= maxBytes)
+    {
+        const auto n = ::read (fd, static_cast<char*> (content.getData()) + total, maxBytes + 1 - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        total += (size_t)n;
+    }
+
+    if (total > maxBytes)
+        return false;
+
+    content.setSize (total);
+    return true;
+}
+#endif
+
+// The bytes of a preset file under the rules of parsePresetFile; false for any other entry.
+bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
+{
+    content.reset();
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+        return false;
+
+#if JUCE_WINDOWS
+    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxPresetFileBytes)
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (!stream.openedOk())
+        return false;
+
+    const auto read = stream.readIntoMemoryBlock (content, (juce::ssize_t)maxPresetFileBytes + 1);
+    return read <= maxPresetFileBytes;
+#else
+    // Checked before it is opened: opening a device or a pipe may block or have effects of
+    // its own. The link is followed, as the user may link presets in from elsewhere.
+    struct stat info;
+    if (::stat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode) ||
+        (juce::uint64)info.st_size > maxPresetFileBytes)
+        return false;
+
+    // Non-blocking, so that an entry swapped for a pipe in between cannot hang the open; the
+    // open file itself is checked again before anything is read.
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    const auto ok = readRegularFile (fd, content, maxPresetFileBytes);
+    ::close (fd);
+    if (!ok)
+        content.reset();
+    return ok;
+#endif
 }
 } // namespace
 
@@ -125,6 +211,9 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
     // declaration or processing instruction; counting those bounds the parser's depth.
     // A processing instruction inside an element sends the parser into an endless loop,
     // so only the leading declaration may have one.
+    // Our documents never carry a document type: the framework expands its entities
+    // without limit (endless recursion, exponential growth, reads past the end), so any
+    // "<!" that does not open a comment or a CDATA section is refused.
     int elementStarts = 0;
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
@@ -132,6 +221,8 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
             continue;
         const auto next = *p;
         if (next == '?' && elementStarts > 0)
+            return nullptr;
+        if (next == '!' && !opensCommentOrCData (p))
             return nullptr;
         if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
             return nullptr;
@@ -170,10 +261,13 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
 
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    juce::MemoryBlock content;
+    if (!readPresetFileBytes (file, content))
         return nullptr;
 
-    return parseDocument (file.loadFileAsString());
+    // Decoded as the framework decodes a file's text: a byte-order mark, else UTF-8, else
+    // the Windows code page.
+    return parseDocument (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
 }
 
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file)

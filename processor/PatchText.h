@@ -31,15 +31,18 @@ int readInteger (const juce::String& text);
 bool isTrueText (const juce::String& text);
 
 // Document text parsed into an element tree, or nullptr. Refused before the
-// framework's parser sees it: malformed UTF-8, and text with more element starts than
+// framework's parser sees it: malformed UTF-8, text with more element starts than
 // any document of ours holds (the parser recurses per nesting level and would
-// overflow the stack on hostile input).
+// overflow the stack on hostile input), and any "<!" other than a comment or a CDATA
+// section (a document type, whose entities the parser expands without bounds).
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
 // A host data block as written by the framework's copyXmlToBinary, or nullptr.
 std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBytes);
 
 // A preset file. Read as text first so that no DTD inside it can pull in other files.
+// Only a regular file (links followed) of at most maxPresetFileBytes is read: a pipe would
+// block, a device never ends, and a real preset is about a kilobyte.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
 
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
@@ -48,4 +51,5 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file);
 
 constexpr int maxElementStarts = 1024;
+constexpr size_t maxPresetFileBytes = 1024 * 1024;
 } // namespace patchtext

@@ -8,6 +8,13 @@ namespace
 {
 constexpr int standardItemHeight = 20;
 
+// Bounds of one scan. Links keep working, but a link to a large tree (the whole disk) must not
+// stall the window: far more presets and folders than any user keeps, and deeper nesting.
+constexpr int maxScannedItems = 10000;
+constexpr int maxScannedFolders = 1000;
+constexpr int maxScannedDepth = 16;
+constexpr int maxScannedEntries = 50000; // files and folders looked at, matching or not
+
 int compareNames (const juce::String& a, const juce::String& b)
 {
     return a.compareNatural (b, false);
@@ -96,14 +103,15 @@ bool VornelOptionMenuTree::rescanFolder()
     found_ = false;
     currentPath_ = rootFolder_ + juce::File::getSeparatorString() + currentName_;
     visitedFolders_.clear();
+    scannedEntries_ = 0;
 
-    buildMenuFromFolder (juce::File::createFileWithoutCheckingPath (rootFolder_), true);
+    buildMenuFromFolder (juce::File::createFileWithoutCheckingPath (rootFolder_), true, 0);
 
     visitedFolders_.clear();
     return found_;
 }
 
-int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool isRoot)
+int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool isRoot, int depth)
 {
     if (isRoot)
     {
@@ -137,6 +145,9 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
         for (const auto& entry :
              juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         {
+            if (++scannedEntries_ > maxScannedEntries)
+                break;
+
             const auto& file = entry.getFile();
 
             if (entry.isDirectory())
@@ -165,15 +176,19 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
     std::stable_sort (files.begin(), files.end(), byName);
 
     // Sub-folders first, depth first, so their files take the lower ids. A folder reached
-    // a second time (a link back to a parent, or two links to one folder) is skipped.
+    // a second time (a link back to a parent, or two links to one folder) is skipped, and so
+    // is every folder past the scan's bounds.
     std::vector<std::pair<juce::String, int>> subMenus;
 
     for (const auto& subFolder : subFolders)
     {
+        if (depth >= maxScannedDepth || (int)visitedFolders_.size() >= maxScannedFolders)
+            break;
+
         if (!visitedFolders_.insert (folderIdentity (subFolder.file)).second)
             continue;
 
-        subMenus.emplace_back (subFolder.name, buildMenuFromFolder (subFolder.file, false));
+        subMenus.emplace_back (subFolder.name, buildMenuFromFolder (subFolder.file, false, depth + 1));
     }
 
     auto menu = std::make_unique<juce::PopupMenu>();
@@ -183,6 +198,9 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
 
     for (const auto& [file, fileName] : files)
     {
+        if (nextItemId_ > maxScannedItems)
+            break;
+
         const auto& path = file.getFullPathName();
         const bool ticked = path == currentPath_;
 

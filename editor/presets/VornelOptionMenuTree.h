@@ -59,7 +59,7 @@ protected:
     const juce::String& getRootFolder() const noexcept { return rootFolder_; }
 
 private:
-    int buildMenuFromFolder (const juce::File& folder, bool isRoot);
+    int buildMenuFromFolder (const juce::File& folder, bool isRoot, int depth);
     bool splitRelative (const juce::String& name, juce::String& relative) const;
 
     std::vector<std::unique_ptr<juce::PopupMenu>> menus_;
@@ -79,6 +79,7 @@ private:
     bool found_ = false;
     juce::String currentPath_;
     std::set<juce::String> visitedFolders_;
+    int scannedEntries_ = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelOptionMenuTree)
 };

@@ -12,8 +12,31 @@ VornelPresetMenu::~VornelPresetMenu() = default;
 
 void VornelPresetMenu::mouseDown (const juce::MouseEvent&)
 {
-    if (chooseFromMenu())
+    rememberShownName();
+    keepPreviousName_ = false;
+
+    if (!chooseFromMenu())
+        return;
+
+    // A choice that did not load keeps showing what plays; the base shows the chosen name
+    // only after its listeners have run.
+    if (keepPreviousName_)
+        keepPreviousName();
+    else
         modified_ = false;
+}
+
+void VornelPresetMenu::rememberShownName()
+{
+    previousText_ = getText();
+    previousModified_ = modified_;
+}
+
+void VornelPresetMenu::keepPreviousName()
+{
+    setText (previousText_, juce::dontSendNotification);
+    modified_ = previousModified_;
+    keepPreviousName_ = true;
 }
 
 void VornelPresetMenu::setCurrentName (const juce::String& relativePath)
@@ -33,6 +56,7 @@ void VornelPresetMenu::selectItem (int itemId)
     if (itemId < 1 || itemId > getNextItemId() - 1 || getItemPath (0).isEmpty())
         return;
 
+    rememberShownName();
     VornelOptionMenuTree::selectItem (itemId);
     modified_ = false;
 }

@@ -29,8 +29,18 @@ public:
     virtual void setModified (bool modified);
     bool isModified() const noexcept { return modified_; }
 
+    // After a step or menu choice whose preset did not load: shows again the name (and
+    // marker) shown before it, while the chosen item stays current, so the next step moves
+    // on from it.
+    void keepPreviousName();
+
 private:
+    void rememberShownName();
+
     bool modified_ = false;
+    juce::String previousText_;
+    bool previousModified_ = false;
+    bool keepPreviousName_ = false;
     std::unique_ptr<juce::XmlElement> loadedPresetXml_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelPresetMenu)

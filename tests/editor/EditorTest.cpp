@@ -8,11 +8,18 @@
 
 #include "LenientXErrors.h"
 #include "TemporaryFolder.h"
+#include "tests/FileSnapshot.h"
+#include "tests/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,6 +41,20 @@ Type& child (juce::Component& parent, const juce::String& name)
 juce::String panelMessage (juce::Component& panel)
 {
     return child<juce::Label> (panel, "titleText_").getText();
+}
+
+// Whether an alert shows the error icon (icon 4, 325 pixels wide; the warning is 326).
+struct AlertIcon : public VornelAlertComponent
+{
+    static const juce::Image& of (const VornelAlertComponent& alert)
+    {
+        return alert.*(&AlertIcon::iconImage_);
+    }
+};
+
+bool errorIconShownBy (const VornelAlertComponent& alert)
+{
+    return AlertIcon::of (alert).getWidth() == 325;
 }
 
 // Pixels of a component drawn on its own, to tell which strip a widget shows.
@@ -587,14 +608,75 @@ TEST_F (EditorTest, HostProgramChangeRefreshesEveryControlAndResendsTheName)
     EXPECT_EQ (name.getText(), "Crunch*"); // no such file
     EXPECT_FALSE (p.valuesChanged_.load() || p.abChanged_.load() || p.programChanged_.load());
 
-    // The name is sent again in each of the next two ticks, and then left alone.
-    auto& menu = child<VornelPresetMenu> (editor, "presetMenu_");
-    for (const auto* expected : {"Crunch*", "Crunch*", "Elsewhere*"})
+    // A name the host gives the program late is still taken in the next two ticks, and then
+    // left alone.
+    for (const auto* late : {"Late1", "Late2", "Late3"})
     {
-        menu.setCurrentName ("Elsewhere.tvrp");
+        program.setPresetPath (1, juce::String (late) + ".tvrp");
         editor.timerCallback();
-        EXPECT_EQ (name.getText(), expected);
     }
+    EXPECT_EQ (name.getText(), "Late2*");
+}
+
+// One folder scan per program change and per opening, whatever the refresh ticks repeat, and a
+// folder link to the whole disk neither stalls the window nor exhausts memory.
+TEST_F (EditorTest, ProgramChangesAndOpeningsScanThePresetFolderOnce)
+{
+    auto& p = makeProcessor();
+    const auto folder = PluginFolders::userPresetFolder();
+    writePreset (p, "A.tvrp");
+    p.getProgram (1).setPresetPath (0, "A.tvrp");
+
+    // A preset written after a scan is listed only by the next scan.
+    const auto scannedItems = [] (Editor& editor)
+    { return child<VornelPresetMenu> (editor, "presetMenu_").getNextItemId() - 1; };
+
+    auto& editor = open (p);
+    writePreset (p, "B.tvrp");
+    for (int i = 0; i < 4; ++i)
+        editor.timerCallback();
+    EXPECT_EQ (scannedItems (editor), 1) << "the opening scanned again";
+
+    p.setCurrentProgram (1);
+    editor.timerCallback();
+    EXPECT_EQ (scannedItems (editor), 2);
+    writePreset (p, "C.tvrp");
+    for (int i = 0; i < 4; ++i)
+        editor.timerCallback();
+    EXPECT_EQ (scannedItems (editor), 2) << "the refresh ticks scanned again";
+    EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(), "A");
+    close (editor);
+
+    // Removed again before the temporary HOME is cleared, which would follow it.
+    const auto everything = folder.getChildFile ("Everything");
+    ASSERT_EQ (::symlink ("/", everything.getFullPathName().toRawUTF8()), 0);
+    struct Unlink
+    {
+        const juce::File& link;
+        ~Unlink() { ::unlink (link.getFullPathName().toRawUTF8()); }
+    } unlinkLater{everything};
+    const TimeLimit limit (std::chrono::seconds (20), "scans through a link to /");
+    const auto quickly = [] (const char* what, const std::function<void()>& action)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1)) << what;
+    };
+    Editor* linked = nullptr;
+    quickly ("opening", [&] { linked = &openSettled (p); });
+    quickly ("program change",
+             [&]
+             {
+                 p.setCurrentProgram (0);
+                 for (int i = 0; i < 4; ++i)
+                     linked->timerCallback();
+             });
+    quickly ("step",
+             [&]
+             {
+                 child<juce::Button> (*linked, "presetIncButton_").onClick();
+                 linked->timerCallback();
+             });
 }
 
 //==============================================================================
@@ -779,6 +861,106 @@ TEST_F (EditorTest, PresetFromANewerVersionLoadsAndNamesTheDownloadPage)
                "\"Sub/New.tvrp\"\nwas made using a newer version of Tarquel VR5812.\n"
                "To use this preset correctly, please install the newest version from: " +
                    juce::String (TARQUEL_DOWNLOAD_PAGE));
+}
+
+// A preset that does not load leaves everything showing what plays and says so; the next step
+// moves on from it. Nothing is written, and entries that are not small regular files are never
+// read, so opening, stepping and comparing stay quick.
+TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+    };
+    const auto text = [] (const char* content)
+    { return [content] (const juce::File& file) { ASSERT_TRUE (file.replaceWithText (content)); }; };
+    const Case cases[] = {
+        {"empty", text ("")},
+        {"not XML", text ("this is no preset")},
+        {"another device",
+         text ("<vornelPatch><Properties deviceProductID=\"com.other.Device\" deviceVersion=\"1.0\" "
+               "presetVersion=\"1.0\"><Value property=\"tone\">0.1</Value></Properties></vornelPatch>")},
+        {"document type", text ("<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\">]><vornelPatch "
+                                "a=\"&e;\"><Properties/></vornelPatch>")},
+        {"named pipe",
+         [] (const juce::File& file) { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); }},
+        {"link to /dev/zero", [] (const juce::File& file)
+         { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); }},
+        {"50 MB file",
+         [] (const juce::File& file)
+         {
+             juce::FileOutputStream big (file);
+             ASSERT_TRUE (big.openedOk());
+             ASSERT_TRUE (big.setPosition (50 * 1024 * 1024));
+             big << " ";
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = PluginFolders::userPresetFolder();
+        folder.deleteRecursively (false);
+        auto& p = makeProcessor();
+        setValue (p, Processor::toneIndex, 0.9f);
+        writePreset (p, "Sub/A.tvrp");
+        setValue (p, Processor::toneIndex, 0.2f);
+        writePreset (p, "C.tvrp");
+        c.make (folder.getChildFile ("B.tvrp"));
+        const auto files = snapshotFiles (folder);
+
+        p.setCurrentPresetName ("Sub/A.tvrp");
+        setValue (p, Processor::toneIndex, 0.33f);
+        const auto programName = p.getProgramName (p.getCurrentProgram());
+        auto& editor = open (p);
+        auto& name = child<juce::Label> (editor, "presetMenu_");
+        auto& alert = child<VornelAlertComponent> (editor, "alert_");
+
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const TimeLimit limit (std::chrono::seconds (10), c.what);
+            for (int i = 0; i < 4; ++i)
+                editor.timerCallback();
+            EXPECT_EQ (name.getText(), "A*");
+
+            child<juce::Button> (editor, "presetIncButton_").onClick();
+            for (int i = 0; i < 4; ++i)
+                editor.timerCallback();
+        }
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+
+        EXPECT_EQ (name.getText(), "A*");
+        EXPECT_NEAR (valueOf (p, Processor::toneIndex), 0.33f, 1.0e-6f);
+        EXPECT_EQ (p.getCurrentPresetName(), "Sub/A.tvrp");
+        EXPECT_EQ (p.getProgramName (p.getCurrentProgram()), programName);
+        EXPECT_TRUE (alert.isVisible());
+        EXPECT_EQ (panelMessage (alert), "Couldn't load the preset!\n\n\"B.tvrp\"");
+        EXPECT_TRUE (errorIconShownBy (alert));
+        alert.hide();
+
+        // The next step moves on from the preset that failed.
+        child<juce::Button> (editor, "presetIncButton_").onClick();
+        editor.timerCallback();
+        EXPECT_EQ (name.getText(), "C");
+        EXPECT_EQ (p.getCurrentPresetName(), "C.tvrp");
+        EXPECT_NEAR (valueOf (p, Processor::toneIndex), 0.2f, 1.0e-6f);
+        EXPECT_FALSE (alert.isVisible());
+
+        close (editor);
+
+        // Opening on it, with its comparison, is as quick and shows its name.
+        p.setCurrentPresetName ("B.tvrp");
+        const auto opening = std::chrono::steady_clock::now();
+        {
+            const TimeLimit limit (std::chrono::seconds (10), c.what);
+            auto& onFailed = openSettled (p);
+            EXPECT_EQ (child<juce::Label> (onFailed, "presetMenu_").getText().trimCharactersAtEnd ("*"), "B");
+            close (onFailed);
+        }
+        EXPECT_LT (std::chrono::steady_clock::now() - opening, std::chrono::seconds (1));
+        EXPECT_TRUE (snapshotFiles (folder) == files);
+    }
 }
 
 //==============================================================================

@@ -2,10 +2,13 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "TemporaryFolder.h"
+#include "tests/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -552,4 +555,101 @@ TEST_F (PresetMenuTest, LinkedFoldersWorkAndLinkLoopsAreListedOnce)
     EXPECT_TRUE (menu.savePreset (&processor, "Mine/New.tvrp"));
     EXPECT_TRUE (linked.getChildFile ("New.tvrp").existsAsFile());
     EXPECT_EQ (menu.getText(), "New");
+}
+
+// A scan lists at most 10,000 presets, 1,000 folders (the root counted) and 16 levels below the
+// root, so a folder link to the whole disk stays quick; each real folder is still listed once.
+TEST_F (PresetMenuTest, ScansAreBoundedInPresetsFoldersAndDepth)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        int items;
+    };
+    const Case cases[] = {
+        {"a chain of 20 nested folders with a preset in each",
+         [this]
+         {
+             auto folder = root;
+             for (int level = 1; level <= 20; ++level)
+             {
+                 folder = folder.getChildFile ("d" + juce::String (level));
+                 ASSERT_TRUE (folder.getChildFile ("p.tvrp").create().wasOk());
+             }
+         },
+         16},
+        {"1,005 folders with a preset in each",
+         [this]
+         {
+             for (int i = 0; i < 1005; ++i)
+                 ASSERT_TRUE (root.getChildFile ("f" + juce::String (i) + "/p.tvrp").create().wasOk());
+         },
+         999},
+        {"10,005 presets in one folder",
+         [this]
+         {
+             for (int i = 0; i < 10005; ++i)
+                 ASSERT_TRUE (root.getChildFile ("p" + juce::String (i) + ".tvrp").create().wasOk());
+         },
+         10000},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (root.deleteRecursively() && root.createDirectory().wasOk());
+        c.make();
+        scannedMenu();
+        EXPECT_EQ (menu.getNextItemId() - 1, c.items);
+    }
+
+    // A link to the whole disk: bounded, and quick however large the disk.
+    ASSERT_TRUE (root.deleteRecursively() && root.createDirectory().wasOk());
+    makeFiles ({"a.tvrp"});
+    link ("Everything", juce::File ("/"));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const TimeLimit limit (std::chrono::seconds (20), "a scan through a link to /");
+        scannedMenu();
+    }
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    EXPECT_LE (menu.getNextItemId() - 1, 10000);
+    EXPECT_EQ (menu.getItemName (menu.getNextItemId() - 2), "a");
+    ::unlink (root.getChildFile ("Everything").getFullPathName().toRawUTF8());
+}
+
+// A menu choice that does not load (the editor then keeps the previous name) leaves the old name
+// and its marker showing, while the chosen preset stays current for the next step.
+TEST_F (PresetMenuTest, AChoiceThatDoesNotLoadKeepsTheShownName)
+{
+    writePreset (root.getChildFile ("a.tvrp"), 0.3f);
+    makeFiles ({"b.tvrp"});
+    writePreset (root.getChildFile ("c.tvrp"), 0.7f);
+    int failures = 0;
+    menu.onTextChange = [this, &failures]
+    {
+        if (menu.loadPreset (&processor, menu.getCurrentName()) == patchNotRecognised)
+        {
+            ++failures;
+            menu.keepPreviousName();
+        }
+    };
+
+    menu.setCurrentName ("a.tvrp");
+    menu.markModified();
+
+    for (int attempt = 1; attempt <= 2; ++attempt)
+    {
+        menu.click (2);
+        EXPECT_EQ (failures, attempt) << "choosing it again tries again";
+        EXPECT_EQ (menu.getText(), "a*");
+        EXPECT_TRUE (menu.isModified());
+        EXPECT_EQ (menu.getCurrentIndex(), 2);
+    }
+
+    menu.selectNext();
+    EXPECT_EQ (menu.getCurrentName(), "c.tvrp");
+    EXPECT_EQ (menu.loadPreset (&processor, menu.getCurrentName()), patchLoaded);
+    EXPECT_EQ (menu.getText(), "c");
 }

@@ -1,5 +1,8 @@
 #include "processor/PatchText.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
+#include "tests/FileSnapshot.h"
+#include "tests/TimeLimit.h"
+#include "tests/editor/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -664,6 +671,160 @@ TEST (PatchDocument, UnusableHostBlocksChangeNothing)
 }
 
 //==============================================================================
+namespace
+{
+long peakMemoryKiB()
+{
+    struct rusage usage;
+    ::getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Documents that make the framework's parser recurse without end, loop, grow without bound or
+// read past its buffer once it expands the entities of a document type.
+struct HostileDocument
+{
+    const char* what;
+    const char* text;
+};
+
+const HostileDocument hostileDocuments[] = {
+    {"self-referencing entity", "<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\">]><vornelPatch a=\"&e;\"/>"},
+    {"entity of escaped ampersands",
+     "<!DOCTYPE vornelPatch [<!ENTITY e \"&amp;&amp;e;\">]><vornelPatch a=\"&e;\"/>"},
+    {"entity of elements",
+     "<!DOCTYPE vornelPatch [<!ENTITY e \"<a>&e;&e;</a>\">]><vornelPatch>&e;</vornelPatch>"},
+    {"entity cut inside a character reference",
+     "<!DOCTYPE vornelPatch [<!ENTITY e \"<a>&#x41\">]><vornelPatch>&e;</vornelPatch>"},
+    {"declaration in lower case", "<!doctype vornelPatch [<!entity e \"X&e;\">]><vornelPatch a=\"&e;\"/>"},
+    {"declaration after the XML declaration",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE vornelPatch SYSTEM \"/etc/hostname\">"
+     "<vornelPatch><Properties/></vornelPatch>"},
+    {"element declaration inside the document", "<vornelPatch><!ELEMENT a ANY><Properties/></vornelPatch>"},
+};
+} // namespace
+
+// Documents from strangers (a shared project, a shared preset pack) that carry a document type
+// are refused before the framework parses them: nothing changes, quickly, in little memory.
+TEST (PatchDocument, DocumentTypesAreRefusedAsHostStateAndAsPresetFiles)
+{
+    const auto folder = createTemporaryFolder ("PatchDocumentTest");
+    ASSERT_TRUE (folder.isDirectory());
+
+    Processor processor;
+    processor.prepareToPlay (44100.0, 64);
+    setKnownProgram (processor);
+    const auto before = snapshot (processor);
+    const auto memoryBefore = peakMemoryKiB();
+
+    for (const auto& document : hostileDocuments)
+    {
+        SCOPED_TRACE (document.what);
+        const auto file = folder.getChildFile ("Hostile.tvrp");
+        ASSERT_TRUE (file.replaceWithText (document.text));
+        const auto filesBefore = snapshotFiles (folder);
+        const auto block = hostBlock (document.text);
+
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const TimeLimit limit (std::chrono::seconds (10), document.what);
+            EXPECT_EQ (patchtext::parseDocument (document.text), nullptr);
+
+            processor.setStateInformation (block.getData(), (int)block.getSize());
+            processor.setCurrentProgramStateInformation (block.getData(), (int)block.getSize());
+
+            const auto preset = patchtext::parsePresetFile (file);
+            EXPECT_EQ (preset, nullptr);
+            EXPECT_EQ (processor.loadPatch (preset.get(), true), patchNotRecognised);
+            EXPECT_FALSE (processor.differsFromPatch (preset.get()));
+        }
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+        EXPECT_TRUE (snapshot (processor) == before);
+        EXPECT_TRUE (snapshotFiles (folder) == filesBefore);
+    }
+
+    EXPECT_LT (peakMemoryKiB() - memoryBefore, 64L * 1024);
+
+    // Comments and CDATA sections are not declarations: a preset holding them still loads.
+    const auto withComment =
+        "<?xml version=\"1.0\"?>\n<!-- shared pack -->\n" +
+        presetText (productAttributes(), "<!-- a note -->" + value ("tone", "<![CDATA[0.25]]>"));
+    EXPECT_EQ (processor.loadPatch (parse (withComment).get(), true), patchLoaded);
+    EXPECT_NEAR (stored (processor, Processor::toneIndex), 0.25f, 1.0e-6f);
+
+    folder.deleteRecursively (false);
+}
+
+// Only a regular file (after following links) of at most 1 MiB is read as a preset, and no more
+// than that is read: a pipe would block, /dev/zero never ends, a huge file stalls the window.
+TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
+{
+    const auto folder = createTemporaryFolder ("PatchDocumentTest");
+    ASSERT_TRUE (folder.isDirectory());
+
+    Processor processor;
+    processor.getParameterObject (Processor::toneIndex)->setValueNotifyingHost (0.25f);
+    const auto valid = processor.createPatch (true)->toString();
+    const auto padTo = [&valid] (size_t size)
+    {
+        // Blanks after the root element are allowed and change nothing.
+        auto text = valid.toStdString();
+        text.append (size - text.size(), ' ');
+        return text;
+    };
+
+    const auto make = [&folder] (const char* name) { return folder.getChildFile (name); };
+    ASSERT_EQ (::mkfifo (make ("Fifo.tvrp").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", make ("Zero.tvrp").getFullPathName().toRawUTF8()), 0);
+    {
+        juce::FileOutputStream big (make ("Big.tvrp"));
+        ASSERT_TRUE (big.openedOk());
+        big << valid;
+        ASSERT_TRUE (big.setPosition (50 * 1024 * 1024));
+        big << " ";
+    }
+    ASSERT_TRUE (make ("Folder.tvrp").createDirectory().wasOk());
+    const auto exact = padTo (patchtext::maxPresetFileBytes);
+    ASSERT_TRUE (make ("Exact.tvrp").replaceWithData (exact.data(), exact.size()));
+    const auto over = padTo (patchtext::maxPresetFileBytes + 1);
+    ASSERT_TRUE (make ("Over.tvrp").replaceWithData (over.data(), over.size()));
+    ASSERT_TRUE (make ("Real.tvrp").replaceWithText (valid));
+    ASSERT_EQ (::symlink ("Real.tvrp", make ("Link.tvrp").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("Fifo.tvrp", make ("FifoLink.tvrp").getFullPathName().toRawUTF8()), 0);
+
+    struct Case
+    {
+        const char* name;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"Fifo.tvrp", false},   {"FifoLink.tvrp", false}, {"Zero.tvrp", false},    {"Big.tvrp", false},
+        {"Folder.tvrp", false}, {"Over.tvrp", false},     {"Missing.tvrp", false}, {"Exact.tvrp", true},
+        {"Real.tvrp", true},    {"Link.tvrp", true},
+    };
+
+    const auto filesBefore = snapshotFiles (folder);
+    const auto memoryBefore = peakMemoryKiB();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<juce::XmlElement> document;
+        {
+            const TimeLimit limit (std::chrono::seconds (10), c.name);
+            document = patchtext::parsePresetFile (make (c.name));
+        }
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+        EXPECT_EQ (document != nullptr, c.reads);
+    }
+
+    EXPECT_LT (peakMemoryKiB() - memoryBefore, 32L * 1024);
+    EXPECT_TRUE (snapshotFiles (folder) == filesBefore);
+    folder.deleteRecursively (false);
+}
+
+//==============================================================================
 // Seeded mutation fuzzing of the untrusted inputs: host blocks and preset documents.
 // Every input must either load or change nothing, and no program or parameter may
 // ever hold a non-finite value.
@@ -683,10 +844,33 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
     processor.getStateInformation (full);
     processor.getCurrentProgramStateInformation (current);
     const auto presetFile = processor.createPatch (true)->toString();
+
+    // The same documents behind a document type whose entities the attributes and values use,
+    // so that mutations also land inside a DTD.
+    const juce::String dtd = "<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\"><!ENTITY a \"&amp;&amp;\">"
+                             "<!ENTITY v \"<Value property=\\\"tone\\\">&#x31;</Value>\">]>";
+    const auto withDtd = [&dtd] (juce::String text)
+    {
+        const auto prolog = text.indexOf ("?>") + 2;
+        text = text.substring (0, prolog) + dtd + text.substring (prolog);
+        return text.replace ("\"1.0\"", "\"&e;\"")
+            .replace ("0.70000", "&a;")
+            .replace ("</Properties>", "&v;</Properties>");
+    };
+    const auto hostText = [] (const juce::MemoryBlock& block) {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
+                                       (int)block.getSize() - 9);
+    };
+    const auto fullWithDtd = hostBlock (withDtd (hostText (full)));
+    const auto currentWithDtd = hostBlock (withDtd (hostText (current)));
+
     const std::vector<std::string> seeds{
         std::string (static_cast<const char*> (full.getData()), full.getSize()),
         std::string (static_cast<const char*> (current.getData()), current.getSize()),
-        presetFile.toStdString()};
+        presetFile.toStdString(),
+        std::string (static_cast<const char*> (fullWithDtd.getData()), fullWithDtd.getSize()),
+        std::string (static_cast<const char*> (currentWithDtd.getData()), currentWithDtd.getSize()),
+        withDtd (presetFile).toStdString()};
     const char* tokens[] = {"<",
                             ">",
                             "</",
@@ -708,7 +892,14 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
                             "<![CDATA[",
                             "]]>",
                             "<!DOCTYPE x [<!ENTITY e \"&e;\">]>",
+                            "<!ENTITY f \"&e;&e;\">",
+                            "<!ENTITY % p \"&#x25;p;\">",
+                            "SYSTEM \"/dev/zero\"",
                             "&e;",
+                            "&f;",
+                            "%p;",
+                            "&amp;",
+                            "&#x",
                             "\xc3",
                             "\xff"};
 
@@ -768,9 +959,13 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
         else
         {
             // Read as a preset file's text is read: UTF-8, else the Windows code page.
-            const auto document = patchtext::parseDocument (
-                juce::String::createStringFromData (input.data(), (int)input.size()));
+            const auto text = juce::String::createStringFromData (input.data(), (int)input.size());
+            const auto document = patchtext::parseDocument (text);
             parsed = document != nullptr;
+            if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+            {
+                ASSERT_FALSE (parsed) << "iteration " << iterations;
+            }
             processor.differsFromPatch (document.get());
             if (kind == 2)
                 processor.loadPatch (document.get(), true);
