@@ -39,17 +39,17 @@ void VornelPresetMenu::selectItem (int itemId)
 
 void VornelPresetMenu::paint (juce::Graphics& g)
 {
-    auto& lookAndFeel = getLookAndFeel();
+    auto& labelLookAndFeel = getLookAndFeel();
     const auto text = getText();
-    const auto font = lookAndFeel.getLabelFont (*this);
-    const auto area = lookAndFeel.getLabelBorderSize (*this).subtractedFrom (getLocalBounds());
+    const auto labelFont = labelLookAndFeel.getLabelFont (*this);
+    const auto area = labelLookAndFeel.getLabelBorderSize (*this).subtractedFrom (getLocalBounds());
     const auto minimumScale = getMinimumHorizontalScale() > 0.0f
                                   ? getMinimumHorizontalScale()
                                   : juce::Font::getDefaultMinimumHorizontalScaleFactor();
 
     // As the framework fits a line: squeezed down to the minimum scale, else cut at the end.
     const auto fits = [&] (const juce::String& line)
-    { return font.getStringWidthFloat (line.trim()) * minimumScale < (float)area.getWidth(); };
+    { return labelFont.getStringWidthFloat (line.trim()) * minimumScale < (float)area.getWidth(); };
 
     if (!modified_ || isBeingEdited() || !text.endsWithChar ('*') || fits (text))
     {
@@ -81,9 +81,9 @@ void VornelPresetMenu::paint (juce::Graphics& g)
     // Drawn as the look-and-feel draws any label.
     g.fillAll (findColour (juce::Label::backgroundColourId));
     g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
-    g.setFont (font);
+    g.setFont (labelFont);
     g.drawFittedText (shortened (fitting), area, getJustificationType(),
-                      juce::jmax (1, (int)((float)area.getHeight() / font.getHeight())),
+                      juce::jmax (1, (int)((float)area.getHeight() / labelFont.getHeight())),
                       getMinimumHorizontalScale());
     g.setColour (findColour (juce::Label::outlineColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
     g.drawRect (getLocalBounds());

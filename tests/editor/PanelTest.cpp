@@ -389,12 +389,9 @@ TEST_F (BrowserTest, OnlyThePresetFolderAndWhatLiesBelowItCountAsInside)
         cases.push_back ({presets.getSiblingFile (name + suffix), "Foo", false});
 
     for (const auto& c : cases)
-    {
-        if (!c.inside)
-            ASSERT_TRUE (c.folder.createDirectory().wasOk());
-    }
+        ASSERT_TRUE (c.inside || c.folder.createDirectory().wasOk());
 
-    const auto before = folderContents (home);
+    const auto before = folderContents (PluginFolders::userDocuments());
     browser->show();
 
     for (const auto& c : cases)
@@ -417,7 +414,7 @@ TEST_F (BrowserTest, OnlyThePresetFolderAndWhatLiesBelowItCountAsInside)
         EXPECT_EQ (menu.getText(), "Loaded*") << trace;
         EXPECT_EQ (menu.getCurrentName(), "Loaded.tvrp") << trace;
         EXPECT_EQ (processor.getCurrentPresetName(), "Loaded.tvrp") << trace;
-        EXPECT_EQ (folderContents (home), before) << trace;
+        EXPECT_EQ (folderContents (PluginFolders::userDocuments()), before) << trace;
     }
 }
 
@@ -578,7 +575,7 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
 
     const auto before = processor.getCurrentPresetName();
     const auto shown = menu.getText();
-    const auto filesBefore = folderContents (home);
+    const auto filesBefore = folderContents (PluginFolders::userDocuments());
     browser->show();
 
     for (const auto& c : cases)
@@ -595,7 +592,7 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
         EXPECT_FALSE (presets.getChildFile (c.shown).existsAsFile());
         EXPECT_EQ (processor.getCurrentPresetName(), before);
         EXPECT_EQ (menu.getText(), shown);
-        EXPECT_EQ (folderContents (home), filesBefore) << c.typed;
+        EXPECT_EQ (folderContents (PluginFolders::userDocuments()), filesBefore) << c.typed;
 
         clickAndWait (button (*saveError, "OK"));
         EXPECT_FALSE (saveError->isVisible());
@@ -755,7 +752,7 @@ TEST_F (BrowserTest, EditorOverwritePanelSavesOrShowsTheErrorAndStaysOpen)
     // A disk that takes only the first 100 bytes of the preset keeps the old file.
     const auto lead = presets.getChildFile ("Lead.tvrp");
     ASSERT_TRUE (lead.replaceWithText ("old"));
-    const auto before = folderContents (home);
+    const auto before = folderContents (PluginFolders::userDocuments());
     panel->setPresetFile (lead);
     bool limited = false;
     {
@@ -766,7 +763,7 @@ TEST_F (BrowserTest, EditorOverwritePanelSavesOrShowsTheErrorAndStaysOpen)
     ASSERT_TRUE (limited) << "setrlimit (RLIMIT_FSIZE) refused";
     ASSERT_TRUE (error->isVisible());
     EXPECT_EQ (labelText (*error), "Couldn't save the preset!\n\n\"Lead.tvrp\"");
-    EXPECT_EQ (folderContents (home), before);
+    EXPECT_EQ (folderContents (PluginFolders::userDocuments()), before);
     EXPECT_EQ (processor.getCurrentPresetName(), "Init.tvrp");
     clickAndWait (button (*error, "OK"));
 

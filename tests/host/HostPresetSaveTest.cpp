@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 
 namespace
@@ -79,28 +78,10 @@ struct HostedPresetSave : public ::testing::Test
         return pointer.capture (window->nativeWindow(), area + editor->getPosition());
     }
 
-    // FILE, then the menu's second item, "Save Preset As...", in the popup window that opens.
+    // FILE, then the menu's second item, "Save Preset As...".
     void openSaveBrowser()
     {
-        const auto before = pointer.topLevelWindows();
-        pointer.click (window->onScreen (fileButton.x, fileButton.y));
-        unsigned long menu = 0;
-        ASSERT_TRUE (dispatchUntil (
-            [&]
-            {
-                for (auto w : pointer.topLevelWindows())
-                    if (std::find (before.begin(), before.end(), w) == before.end())
-                        menu = w;
-                return menu != 0;
-            }))
-            << "the FILE menu did not open";
-
-        // Items are 20 pixels high below a 2-pixel border: the second one's middle.
-        const auto area = pointer.windowArea (menu);
-        pointer.setTarget (menu);
-        pointer.click ({area.getCentreX(), area.getY() + 2 + 20 + 10});
-        pointer.setTarget (window->nativeWindow());
-        dispatchFor (300);
+        chooseFromPopupMenu (pointer, window->onScreen (fileButton.x, fileButton.y), 1);
     }
 
     void typeName (const juce::String& name)

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -48,8 +51,10 @@ inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs
 class Pointer
 {
 public:
-    Pointer()
+    // A pointer used away from the message thread does not dispatch its messages.
+    explicit Pointer (bool dispatchesMessages = true)
         : display_ (XOpenDisplay (nullptr))
+        , dispatches_ (dispatchesMessages)
     {
     }
     ~Pointer()
@@ -207,12 +212,56 @@ private:
     void flush()
     {
         XSync (display_, False);
-        dispatchFor (30);
+        if (dispatches_)
+            dispatchFor (30);
+        else
+            juce::Thread::sleep (30);
     }
 
     Display* display_;
+    bool dispatches_ = true;
     unsigned long target_ = 0;
 };
+
+// Clicks an item of the popup menu that a click on the editor opens. The plug-in runs the menu
+// in a modal loop inside that click, so the item is chosen from a thread of its own while the
+// message thread is in there; a menu that cannot be used is closed with Escape, so the loop
+// always ends. Items are 20 pixels high below a 2-pixel border; the first is item 0.
+inline void chooseFromPopupMenu (Pointer& pointer, juce::Point<int> opener, int itemIndex)
+{
+    const auto before = pointer.topLevelWindows();
+    std::atomic<bool> chosen{false};
+
+    std::thread chooser (
+        [&]
+        {
+            Pointer own (false);
+            const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                for (auto window : own.topLevelWindows())
+                {
+                    if (std::find (before.begin(), before.end(), window) != before.end())
+                        continue;
+
+                    juce::Thread::sleep (200); // the menu draws and takes the pointer
+                    const auto area = own.windowArea (window);
+                    own.setTarget (window);
+                    own.click ({area.getCentreX(), area.getY() + 2 + 20 * itemIndex + 10});
+                    chosen = true;
+                    return;
+                }
+                juce::Thread::sleep (20);
+            }
+            own.tapKey (XK_Escape);
+        });
+
+    pointer.click (opener);
+    chooser.join();
+    EXPECT_TRUE (chosen.load()) << "no popup menu opened";
+    dispatchFor (300);
+}
 
 // The documents folder of the plug-in points into a temporary HOME while the test runs.
 class TemporaryHome

@@ -90,11 +90,12 @@ TEST_F (PresetFileWriteTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
     const auto outside = base.getChildFile ("Outside");
     ASSERT_TRUE (outside.createDirectory().wasOk());
     ASSERT_TRUE (presets.getChildFile ("Odd.tvrp").createDirectory().wasOk());
+    ASSERT_TRUE (presets.getChildFile ("Full.tvrp").createDirectory().wasOk());
     ASSERT_TRUE (presets.getChildFile ("Full.tvrp").getChildFile ("keep.tvrp").replaceWithText ("keep"));
     ASSERT_EQ (::mkfifo (presets.getChildFile ("Fifo.tvrp").getFullPathName().toRawUTF8(), 0644), 0);
-    ASSERT_TRUE (presets.getChildFile ("ToFolder.tvrp").createSymbolicLink (outside, false));
-    ASSERT_TRUE (presets.getChildFile ("Dangling.tvrp")
-                     .createSymbolicLink (outside.getChildFile ("Gone.tvrp"), false));
+    ASSERT_TRUE (outside.createSymbolicLink (presets.getChildFile ("ToFolder.tvrp"), false));
+    ASSERT_TRUE (outside.getChildFile ("Gone.tvrp")
+                     .createSymbolicLink (presets.getChildFile ("Dangling.tvrp"), false));
     const auto before = folderContents (base);
 
     for (const char* name : {"Odd.tvrp", "Full.tvrp", "Fifo.tvrp", "ToFolder.tvrp", "Dangling.tvrp"})
@@ -112,7 +113,7 @@ TEST_F (PresetFileWriteTest, WritesThroughALinkAndKeepsThePresetsPermissions)
     ASSERT_TRUE (shared.replaceWithText ("old"));
     ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 0640), 0);
     const auto link = presets.getChildFile ("Lead.tvrp");
-    ASSERT_TRUE (link.createSymbolicLink (shared, false));
+    ASSERT_TRUE (shared.createSymbolicLink (link, false));
 
     const auto own = presets.getChildFile ("Own.tvrp");
     ASSERT_TRUE (own.replaceWithText ("old"));
