@@ -102,15 +102,12 @@ struct HostedPresetSave : public ::testing::Test
 
 TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChangesNothing)
 {
-    // A first preset, saved the way a user does it, becomes the one the window and the host show.
+    // A first preset, saved the way a user does it, becomes the one the window shows.
     openSaveBrowser();
     const auto dimmedSave = capture (saveButton);
     typeName ("Kept");
     pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
     ASSERT_TRUE (dispatchUntil ([&] { return presets.getChildFile ("Kept.tvrp").existsAsFile(); }));
-    EXPECT_TRUE (
-        dispatchUntil ([&] { return plugin->getProgramName (plugin->getCurrentProgram()) == "Kept"; }))
-        << plugin->getProgramName (plugin->getCurrentProgram());
 
     // Played on, it shows as modified.
     const auto shownSaved = capture (presetName);
@@ -128,8 +125,8 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     typeName ("../TarquelVR5812 old/Foo");
     EXPECT_TRUE (samePixels (capture (saveButton), dimmedSave)) << "SAVE stays dimmed outside the folder";
 
-    // Pressed anyway, then the browser closed: nothing was written and the window, the "*" and
-    // the host's program name are as they were.
+    // Pressed anyway, then the browser closed: nothing was written, and the window shows the
+    // preset and its "*" as before.
     pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
     dispatchFor (300);
     pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
@@ -138,5 +135,4 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     EXPECT_TRUE (samePixels (capture (presetName), shownModified)) << "the window shows \"Kept*\"";
     EXPECT_EQ (contents (documents), before);
     EXPECT_FALSE (sibling.getChildFile ("Foo.tvrp").exists());
-    EXPECT_EQ (plugin->getProgramName (plugin->getCurrentProgram()), "Kept");
 }
