@@ -613,12 +613,7 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
                 break;
             }
 
-            const auto path = file.getFullPathName();
-            const auto relative = path.substring (folder.getFullPathName().length() + 1);
-            overwritePresetComponent_->setPresetFile (file);
-            overwritePresetComponent_->setMessage ("Are you sure you want to overwrite this preset?\n\n\"" +
-                                                   relative + "\"");
-            overwritePresetComponent_->show (2, 1);
+            overwritePresetComponent_->askToOverwrite (file);
             break;
         }
 

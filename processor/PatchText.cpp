@@ -1,6 +1,7 @@
 #include "processor/PatchText.h"
 
 #include "dsp/framework/DspMath.h"
+#include "processor/SafeFileWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -278,6 +279,10 @@ bool writePresetFile (const juce::XmlElement& document, const juce::File& file)
     format.dtd = {};
     format.lineWrapLength = 60;
     format.newLineChars = "\r\n";
-    return document.writeTo (file, format);
+
+    // The whole text is written and checked before it replaces the preset; the framework's
+    // file writer would let a short write replace a good preset with part of one.
+    const auto text = document.toString (format);
+    return safefile::replaceContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace patchtext

@@ -47,7 +47,8 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
 
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
 // wrapped at 60 columns, CRLF line ends) through a temporary file beside the target, so
-// a failed write never leaves a half-written preset. True when the file was written.
+// a failed write never leaves a half-written preset (safefile::replaceContents: never
+// over a folder, through a link). True when the file was written.
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file);
 
 constexpr int maxElementStarts = 1024;

@@ -12,6 +12,18 @@ juce::String presetSaveErrorMessage (const juce::File& file)
     return "Couldn't save the preset!\n\n\"" + shownPath + "\"";
 }
 
+bool savePresetAsCurrent (TarquelVR5812AudioProcessor& processor, VornelPresetMenu& presetMenu,
+                          const juce::File& file)
+{
+    if (!VornelOptionMenuTree::isInsideFolder (PluginFolders::userPresetFolder(), file) ||
+        !presetMenu.savePreset (&processor, file.getFullPathName()))
+        return false;
+
+    processor.setCurrentPresetName (presetMenu.getCurrentName());
+    processor.updateHostDisplay();
+    return true;
+}
+
 VornelOverwriteComponent::VornelOverwriteComponent (const juce::String& name,
                                                     TarquelVR5812AudioProcessor* processor,
                                                     VornelPresetMenu* presetMenu)
@@ -32,20 +44,29 @@ void VornelOverwriteComponent::setPresetFile (const juce::File& file)
     presetFile_ = file;
 }
 
+void VornelOverwriteComponent::askToOverwrite (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    const auto folder = PluginFolders::userPresetFolder().getFullPathName();
+
+    setPresetFile (file);
+    setMessage ("Are you sure you want to overwrite this preset?\n\n\"" +
+                path.getLastCharacters (path.length() - folder.length() - 1) + "\"");
+    show (2, 1);
+}
+
 bool VornelOverwriteComponent::savePresetFile()
 {
     if (processor_ == nullptr || presetMenu_ == nullptr)
         return true;
 
-    if (!presetMenu_->savePreset (processor_, presetFile_.getFullPathName()))
+    if (!savePresetAsCurrent (*processor_, *presetMenu_, presetFile_))
     {
         saveErrorAlert_->setMessage (presetSaveErrorMessage (presetFile_));
         saveErrorAlert_->show (1, 4);
         return false;
     }
 
-    processor_->setCurrentPresetName (presetMenu_->getCurrentName());
-    processor_->updateHostDisplay();
     return true;
 }
 

@@ -16,6 +16,9 @@ public:
 
     // The owner names the file before each show.
     void setPresetFile (const juce::File& file);
+    // Names the file and asks whether to overwrite it, showing its path below the user preset
+    // folder: the question of both the file menu and the save browser.
+    void askToOverwrite (const juce::File& file);
     const juce::File& getPresetFile() const noexcept { return presetFile_; }
 
     void okPressed() override;
@@ -35,6 +38,14 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelOverwriteComponent)
 };
+
+// The one way the editor saves a preset, after the overwrite question or from the save browser:
+// writes the current program's preset to the file (only inside the user preset folder, never
+// over a folder, never in part: VornelPresetMenu::savePreset), makes it the current preset and
+// the program's preset name, and tells the host. False when nothing was written: every file,
+// the shown name with its marker and the program's preset name are then as they were.
+bool savePresetAsCurrent (TarquelVR5812AudioProcessor& processor, VornelPresetMenu& presetMenu,
+                          const juce::File& file);
 
 // The message of a preset file that could not be written, naming the file below the user
 // preset folder (or in full when it lies elsewhere).

@@ -41,11 +41,11 @@ VornelPresetBrowser::~VornelPresetBrowser()
 
 juce::String VornelPresetBrowser::pathInsidePresetFolder() const
 {
-    const auto path = browserComponent_->getSelectedFile (0).getFullPathName();
+    const auto file = browserComponent_->getSelectedFile (0);
     // Built afresh: the documents folder may move while the editor is open.
-    const auto folder = PluginFolders::userPresetFolder().getFullPathName();
+    const auto folder = PluginFolders::userPresetFolder();
 
-    return path.indexOfWholeWord (folder) < 0 ? juce::String() : path;
+    return VornelOptionMenuTree::isInsideFolder (folder, file) ? file.getFullPathName() : juce::String();
 }
 
 void VornelPresetBrowser::timerCallback()
@@ -85,7 +85,6 @@ void VornelPresetBrowser::savePresetAs()
         return;
 
     auto path = pathInsidePresetFolder();
-    const auto folder = PluginFolders::userPresetFolder().getFullPathName();
 
     if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName())
         return;
@@ -96,26 +95,21 @@ void VornelPresetBrowser::savePresetAs()
 
     const juce::File file (path);
 
-    if (!file.existsAsFile())
+    if (file.existsAsFile())
     {
-        if (!presetMenu_->savePreset (processor_, path))
-        {
-            // Nothing was written: the browser stays as it was so another name or folder can be
-            // tried.
-            saveErrorAlert_->setMessage (presetSaveErrorMessage (file));
-            saveErrorAlert_->show (1, 4);
-            return;
-        }
-
-        processor_->setCurrentPresetName (presetMenu_->getCurrentName());
-        browserComponent_->refresh();
-        hide();
+        overwriteComponent_->setBounds (0, 0, 325, 500);
+        overwriteComponent_->askToOverwrite (file);
         return;
     }
 
-    overwriteComponent_->setBounds (0, 0, 325, 500);
-    overwriteComponent_->setPresetFile (file);
-    overwriteComponent_->setMessage ("Are you sure you want to overwrite this preset?\n\n\"" +
-                                     path.getLastCharacters (path.length() - folder.length() - 1) + "\"");
-    overwriteComponent_->show (2, 1);
+    if (!savePresetAsCurrent (*processor_, *presetMenu_, file))
+    {
+        // Nothing was written: the browser stays as it was so another name or folder can be tried.
+        saveErrorAlert_->setMessage (presetSaveErrorMessage (file));
+        saveErrorAlert_->show (1, 4);
+        return;
+    }
+
+    browserComponent_->refresh();
+    hide();
 }

@@ -23,8 +23,8 @@ public:
     void savePresetAs();
 
 protected:
-    // The chosen file's path when it lies in the user preset folder (the folder's path as a
-    // whole word within it), else an empty string.
+    // The chosen file's path when it is the user preset folder or lies below it, else an empty
+    // string.
     juce::String pathInsidePresetFolder() const;
 
     VornelPresetMenu* presetMenu_ = nullptr;

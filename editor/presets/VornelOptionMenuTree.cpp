@@ -340,43 +340,80 @@ juce::String VornelOptionMenuTree::relativeToRoot (const juce::String& name) con
     return path;
 }
 
+bool VornelOptionMenuTree::partsBelowFolder (const juce::String& folder, const juce::String& path,
+                                             juce::StringArray& parts)
+{
+    parts.clearQuick();
+    const auto separator = juce::File::getSeparatorString();
+    const auto folderPath = withPlatformSeparators (folder);
+    const auto fullPath = withPlatformSeparators (path);
+
+    // Both are full paths from the same root (a leading "~" is not one).
+    if (!juce::File::isAbsolutePath (folderPath) || folderPath.startsWithChar ('~') ||
+        folderPath.startsWith (separator) != fullPath.startsWith (separator))
+        return false;
+
+    const auto names = [&separator] (const juce::String& p)
+    {
+        auto tokens = juce::StringArray::fromTokens (p, separator, {});
+        tokens.removeString (".");
+        tokens.removeEmptyStrings();
+        return tokens;
+    };
+
+    const auto folderNames = names (folderPath);
+    const auto pathNames = names (fullPath);
+
+    if (folderNames.contains ("..") || pathNames.size() < folderNames.size())
+        return false;
+
+    const bool caseSensitive = juce::File::areFileNamesCaseSensitive();
+
+    for (int i = 0; i < folderNames.size(); ++i)
+        if (caseSensitive ? pathNames[i] != folderNames[i] : !pathNames[i].equalsIgnoreCase (folderNames[i]))
+            return false;
+
+    // Below the folder, ".." may move within it but never above it.
+    for (int i = folderNames.size(); i < pathNames.size(); ++i)
+    {
+        if (pathNames[i] != "..")
+            parts.add (pathNames[i]);
+        else if (parts.isEmpty())
+            return false;
+        else
+            parts.remove (parts.size() - 1);
+    }
+
+    return true;
+}
+
+bool VornelOptionMenuTree::isInsideFolder (const juce::File& folder, const juce::File& file)
+{
+    juce::StringArray parts;
+    return partsBelowFolder (folder.getFullPathName(), file.getFullPathName(), parts);
+}
+
 bool VornelOptionMenuTree::splitRelative (const juce::String& name, juce::String& relative) const
 {
     if (rootFolder_.isEmpty() || !juce::File::isAbsolutePath (rootFolder_))
         return false;
 
     const auto separator = juce::File::getSeparatorString();
-    const auto path = withPlatformSeparators (name);
+    auto path = withPlatformSeparators (name);
 
-    if (!path.startsWith (rootFolder_ + separator) && juce::File::isAbsolutePath (path))
-        return false;
+    if (!juce::File::isAbsolutePath (path))
+        path = rootFolder_ + separator + path;
 
-    // Walk the parts so that ".." may move within the folder but never above it.
     juce::StringArray parts;
 
-    for (const auto& part : juce::StringArray::fromTokens (relativeToRoot (path), separator, {}))
-    {
-        if (part.isEmpty() || part == ".")
-            continue;
-
-        if (part == "..")
-        {
-            if (parts.isEmpty())
-                return false;
-
-            parts.remove (parts.size() - 1);
-            continue;
-        }
+    if (!partsBelowFolder (rootFolder_, path, parts) || parts.isEmpty())
+        return false;
 
 #if JUCE_WINDOWS
+    for (const auto& part : parts)
         if (part.containsChar (':'))
             return false; // a drive-relative path
 #endif
-        parts.add (part);
-    }
-
-    if (parts.isEmpty())
-        return false;
 
     relative = parts.joinIntoString (separator);
     return true;

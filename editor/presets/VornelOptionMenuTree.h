@@ -33,6 +33,17 @@ public:
     // A stored name with either separator written with this platform's separator.
     static juce::String withPlatformSeparators (const juce::String& path);
 
+    // The names that lead from the folder down to the path, "." and ".." resolved by name. False
+    // unless the path is the folder itself or lies below it: a sibling whose name only begins
+    // with the folder's name is outside, and so is a path whose ".." climbs above the folder on
+    // the way. Links are not followed, so a folder the user linked in stays inside.
+    static bool partsBelowFolder (const juce::String& folder, const juce::String& path,
+                                  juce::StringArray& parts);
+
+    // Whether the file is the folder itself or lies below it, by the rule above: one test for
+    // the preset selector and the save browser alike.
+    static bool isInsideFolder (const juce::File& folder, const juce::File& file);
+
 protected:
     // Shows the root menu and returns the chosen item id (0 or less when dismissed).
     // Tests override this to choose without a display or a modal loop.

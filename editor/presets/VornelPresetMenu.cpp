@@ -61,6 +61,58 @@ void VornelPresetMenu::selectItem (int itemId)
     modified_ = false;
 }
 
+void VornelPresetMenu::paint (juce::Graphics& g)
+{
+    auto& labelLookAndFeel = getLookAndFeel();
+    const auto text = getText();
+    const auto labelFont = labelLookAndFeel.getLabelFont (*this);
+    const auto area = labelLookAndFeel.getLabelBorderSize (*this).subtractedFrom (getLocalBounds());
+    const auto minimumScale = getMinimumHorizontalScale() > 0.0f
+                                  ? getMinimumHorizontalScale()
+                                  : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+
+    // As the framework fits a line: squeezed down to the minimum scale, else cut at the end.
+    const auto fits = [&] (const juce::String& line)
+    { return labelFont.getStringWidthFloat (line.trim()) * minimumScale < (float)area.getWidth(); };
+
+    if (!modified_ || isBeingEdited() || !text.endsWithChar ('*') || fits (text))
+    {
+        juce::Label::paint (g);
+        return;
+    }
+
+    // Cut at the end, a long name would lose its marker with it: the name is shortened instead
+    // and the marker kept after it.
+    const auto name = text.dropLastCharacters (1);
+    const auto shortened = [&name] (int length) { return name.substring (0, length).trimEnd() + "...*"; };
+    int fitting = 0;
+
+    for (int low = 1, high = name.length(); low <= high;)
+    {
+        const auto middle = (low + high) / 2;
+
+        if (fits (shortened (middle)))
+        {
+            fitting = middle;
+            low = middle + 1;
+        }
+        else
+        {
+            high = middle - 1;
+        }
+    }
+
+    // Drawn as the look-and-feel draws any label.
+    g.fillAll (findColour (juce::Label::backgroundColourId));
+    g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.setFont (labelFont);
+    g.drawFittedText (shortened (fitting), area, getJustificationType(),
+                      juce::jmax (1, (int)((float)area.getHeight() / labelFont.getHeight())),
+                      getMinimumHorizontalScale());
+    g.setColour (findColour (juce::Label::outlineColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawRect (getLocalBounds());
+}
+
 void VornelPresetMenu::setModified (bool modified)
 {
     modified_ = modified;
@@ -115,19 +167,27 @@ bool VornelPresetMenu::savePreset (TarquelVR5812AudioProcessor* processor, const
         return false;
 
     const auto file = resolveInsideRoot (name);
-    bool written = false;
+    const auto document = processor->createPatch (true);
 
-    if (file != juce::File())
+    if (file == juce::File() || document == nullptr)
+        return false;
+
+    // Folders made for this save go again when it fails; only empty ones can be removed.
+    juce::Array<juce::File> createdFolders;
+
+    for (auto folder = file.getParentDirectory(); !folder.exists() && folder != folder.getParentDirectory();
+         folder = folder.getParentDirectory())
+        createdFolders.add (folder);
+
+    if (!file.getParentDirectory().createDirectory().wasOk() || !patchtext::writePresetFile (*document, file))
     {
-        const auto document = processor->createPatch (true);
+        for (const auto& folder : createdFolders)
+            folder.deleteFile();
 
-        // The writer creates the file itself, so a failed write leaves no empty preset.
-        written = document != nullptr && file.getParentDirectory().createDirectory().wasOk() &&
-                  patchtext::writePresetFile (*document, file);
+        // Nothing was written, so the shown name and its marker stay as they were.
+        return false;
     }
 
-    // The name becomes current even when the write failed; it then shows as modified.
-    setCurrentName (file != juce::File() ? file.getRelativePathFrom (juce::File (getRootFolder()))
-                                         : relativeToRoot (name));
-    return written;
+    setCurrentName (file.getRelativePathFrom (juce::File (getRootFolder())));
+    return true;
 }

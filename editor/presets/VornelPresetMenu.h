@@ -15,6 +15,8 @@ public:
     ~VornelPresetMenu() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    // A long name is shortened before its "*", which therefore always shows.
+    void paint (juce::Graphics& g) override;
 
     void setCurrentName (const juce::String& relativePath) override;
     void selectItem (int itemId) override;
@@ -24,7 +26,9 @@ public:
     // The processor's load result, or 0 when there is no processor, no file inside the
     // preset folder, or no readable document.
     virtual int loadPreset (TarquelVR5812AudioProcessor* processor, const juce::String& name);
-    // True when the preset file was written. The name becomes current either way.
+    // True when the preset file was written (never over a folder, never outside the root folder,
+    // never in part) and has become the current item. False when nothing was written: every
+    // file, the shown name and its marker are then as they were.
     virtual bool savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name);
     virtual void setModified (bool modified);
     bool isModified() const noexcept { return modified_; }

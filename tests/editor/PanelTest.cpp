@@ -11,6 +11,7 @@
 
 #include <TarquelArtwork.h>
 
+#include "../processor/DiskFaults.h"
 #include "LenientXErrors.h"
 #include "TemporaryFolder.h"
 
@@ -365,27 +366,55 @@ TEST_F (BrowserTest, SaveIsDimmedWithoutANameAndOutsideThePresetFolder)
     EXPECT_TRUE (isLit (newFolderButton));
 }
 
-TEST_F (BrowserTest, SiblingFolderCountsAsInsideOnlyWhenItsNameGoesOnWithNeitherLetterNorDigit)
+TEST_F (BrowserTest, OnlyThePresetFolderAndWhatLiesBelowItCountAsInside)
 {
+    // The window shows a modified preset, which a save that writes nothing must leave alone.
+    ASSERT_TRUE (menu.savePreset (&processor, "Loaded.tvrp"));
+    processor.setCurrentPresetName (menu.getCurrentName());
+    menu.markModified();
+    const auto sub = makeFolder ("Sub");
+    const auto name = presets.getFileName();
+
     struct Case
     {
-        const char* suffix;
+        juce::File folder;
+        juce::String typed;
         bool inside;
     };
-    const Case cases[] = {{"3", false},   {"x", false}, {"X", false}, {" old", true},
-                          {".old", true}, {"-2", true}, {"_b", true}};
+    std::vector<Case> cases = {{presets, "Lead", true},
+                               {sub, "Lead", true},
+                               {presets, "../" + name + " old/Foo", false},
+                               {presets, "Sub/../../" + name + "-2/Foo", false}};
+    for (const char* suffix : {" old", ".old", "-2", "_b", "3", "x", "X"})
+        cases.push_back ({presets.getSiblingFile (name + suffix), "Foo", false});
 
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.inside || c.folder.createDirectory().wasOk());
+
+    const auto before = folderContents (PluginFolders::userDocuments());
     browser->show();
 
     for (const auto& c : cases)
     {
-        const auto sibling = presets.getSiblingFile (presets.getFileName() + c.suffix);
-        ASSERT_TRUE (sibling.createDirectory().wasOk());
-        files->setRoot (sibling);
-        typeName ("Lead");
+        const auto trace = c.folder.getFullPathName() + " + " + c.typed;
+        files->setRoot (c.folder);
+        typeName (c.typed);
 
-        EXPECT_EQ (isLit (button (*browser, "OK")), c.inside) << "\"" << c.suffix << "\"";
-        EXPECT_EQ (isLit (button (*browser, "New Folder")), c.inside) << "\"" << c.suffix << "\"";
+        EXPECT_EQ (isLit (button (*browser, "OK")), c.inside) << trace;
+        EXPECT_EQ (isLit (button (*browser, "New Folder")), c.inside) << trace;
+
+        if (c.inside)
+            continue;
+
+        // Pressing SAVE anyway writes nothing and changes nothing the window shows.
+        browser->okPressed();
+        pump();
+        EXPECT_TRUE (browser->isVisible()) << trace;
+        EXPECT_FALSE (saveError->isVisible()) << trace;
+        EXPECT_EQ (menu.getText(), "Loaded*") << trace;
+        EXPECT_EQ (menu.getCurrentName(), "Loaded.tvrp") << trace;
+        EXPECT_EQ (processor.getCurrentPresetName(), "Loaded.tvrp") << trace;
+        EXPECT_EQ (folderContents (PluginFolders::userDocuments()), before) << trace;
     }
 }
 
@@ -528,6 +557,7 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
     ASSERT_TRUE (presets.getChildFile ("Blocked").replaceWithText ("a file where a folder would go"));
     // A folder with something in it, so it cannot be swapped for a file.
     ASSERT_TRUE (makeFolder ("Taken.tvrp").getChildFile ("keep").replaceWithText ("x"));
+    makeFolder ("Odd.tvrp"); // an empty one is never taken away either
     const auto readOnly = makeFolder ("ReadOnly");
     ASSERT_TRUE (readOnly.setReadOnly (true));
 
@@ -538,11 +568,14 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
     std::vector<Case> cases = {
         {"", "Blocked" + sep + "Lead", "Blocked" + sep + "Lead.tvrp"},
         {"", "Taken", "Taken.tvrp"}, // a folder of that name once the extension is added
+        {"", "Odd", "Odd.tvrp"},
     };
     if (writeProtectionHolds (readOnly))
         cases.push_back ({"ReadOnly", "Lead", "ReadOnly" + sep + "Lead.tvrp"});
 
     const auto before = processor.getCurrentPresetName();
+    const auto shown = menu.getText();
+    const auto filesBefore = folderContents (PluginFolders::userDocuments());
     browser->show();
 
     for (const auto& c : cases)
@@ -558,6 +591,8 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
         EXPECT_TRUE (browser->isVisible());
         EXPECT_FALSE (presets.getChildFile (c.shown).existsAsFile());
         EXPECT_EQ (processor.getCurrentPresetName(), before);
+        EXPECT_EQ (menu.getText(), shown);
+        EXPECT_EQ (folderContents (PluginFolders::userDocuments()), filesBefore) << c.typed;
 
         clickAndWait (button (*saveError, "OK"));
         EXPECT_FALSE (saveError->isVisible());
@@ -714,9 +749,24 @@ TEST_F (BrowserTest, EditorOverwritePanelSavesOrShowsTheErrorAndStaysOpen)
     clickAndWait (button (*error, "OK"));
     EXPECT_EQ (topModal(), panel.get()) << "the question is still open";
 
+    // A disk that takes only the first 100 bytes of the preset keeps the old file.
     const auto lead = presets.getChildFile ("Lead.tvrp");
     ASSERT_TRUE (lead.replaceWithText ("old"));
+    const auto before = folderContents (PluginFolders::userDocuments());
     panel->setPresetFile (lead);
+    bool limited = false;
+    {
+        const ScopedFileSizeLimit limit (100);
+        limited = limit.isActive();
+        clickAndWait (button (*panel, "OK"));
+    }
+    ASSERT_TRUE (limited) << "setrlimit (RLIMIT_FSIZE) refused";
+    ASSERT_TRUE (error->isVisible());
+    EXPECT_EQ (labelText (*error), "Couldn't save the preset!\n\n\"Lead.tvrp\"");
+    EXPECT_EQ (folderContents (PluginFolders::userDocuments()), before);
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init.tvrp");
+    clickAndWait (button (*error, "OK"));
+
     clickAndWait (button (*panel, "OK"));
     EXPECT_FALSE (panel->isVisible());
     EXPECT_EQ (topModal(), nullptr);

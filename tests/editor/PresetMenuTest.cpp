@@ -1,6 +1,7 @@
 #include "editor/presets/VornelPresetMenu.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
+#include "../processor/DiskFaults.h"
 #include "TemporaryFolder.h"
 #include "tests/TimeLimit.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -418,20 +420,108 @@ TEST_F (PresetMenuTest, SaveWritesThePresetTextAndMakesItCurrent)
     EXPECT_EQ (menu.getText(), "Mine"); // loading leaves the label alone
 }
 
-TEST_F (PresetMenuTest, FailedSaveReportsFalseAndStillMakesTheNameCurrentAsModified)
+TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyWere)
 {
-    makeFiles ({"Blocker.tvrp"});
+    writePreset (root.getChildFile ("Lead.tvrp"), 0.25f);
+    makeFiles ({"Blocker.tvrp", "Odd.tvrp/"});
+    ASSERT_TRUE (outside.getChildFile ("Evil.tvrp").replaceWithText ("outside"));
+    menu.setCurrentName ("Lead.tvrp");
+    setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.75f);
+    menu.checkModified (&processor);
+    ASSERT_EQ (menu.getText(), "Lead*");
+    const auto before = folderContents (base);
 
-    // The folder the preset should go into is a file.
-    EXPECT_FALSE (menu.savePreset (&processor, "Blocker.tvrp/Mine.tvrp"));
-    EXPECT_EQ (menu.getCurrentName(), sep ("Blocker.tvrp/Mine.tvrp"));
-    EXPECT_EQ (menu.getText(), "Mine*");
-    EXPECT_TRUE (menu.isModified());
-    EXPECT_EQ (root.getChildFile ("Blocker.tvrp").getSize(), 0);
+    struct Case
+    {
+        const char* name;
+        bool diskTakesPart; // the disk takes only the first 100 bytes of a write
+    };
+    const Case cases[] = {
+        {"Blocker.tvrp/Mine.tvrp", false}, // the folder it should go into is a file
+        {"Odd.tvrp", false},               // a folder of that name
+        {"../Outside/Evil.tvrp", false},   // outside the preset folder
+        {"Lead.tvrp", true},               // over the preset, with a short write
+        {"New/Deep/Fresh.tvrp", true},     // a new preset in new folders, with a short write
+    };
+
+    for (const auto& c : cases)
+    {
+        bool saved = true;
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (c.diskTakesPart)
+                limit.emplace (100);
+            saved = menu.savePreset (&processor, c.name);
+        }
+
+        EXPECT_FALSE (saved) << c.name;
+        EXPECT_EQ (menu.getCurrentName(), "Lead.tvrp") << c.name;
+        EXPECT_EQ (menu.getText(), "Lead*") << c.name;
+        EXPECT_TRUE (menu.isModified()) << c.name;
+        EXPECT_EQ (folderContents (base), before) << c.name;
+    }
 
     EXPECT_FALSE (menu.savePreset (nullptr, "Other.tvrp"));
-    EXPECT_FALSE (root.getChildFile ("Other.tvrp").exists());
-    EXPECT_EQ (menu.getCurrentName(), sep ("Blocker.tvrp/Mine.tvrp"));
+    EXPECT_EQ (folderContents (base), before);
+}
+
+TEST_F (PresetMenuTest, AModifiedNameShowsItsMarkerHoweverLongTheNameIs)
+{
+    // The selector's place and colours in the editor.
+    const auto place = [] (juce::Label& label)
+    {
+        label.setBounds (0, 0, 192, 26);
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
+    };
+    const auto pixels = [] (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    // What the framework's label shows for a text.
+    const auto framework = [&] (const juce::String& text)
+    {
+        juce::Label label ("reference", text);
+        place (label);
+        return pixels (label);
+    };
+
+    place (menu);
+
+    struct Case
+    {
+        const char* name;
+        bool fits; // whole, or squeezed, with its marker
+    };
+    const Case cases[] = {
+        {"Lead", true},
+        {"Crunchy Lead Rhythm Tone 2", true},
+        {"A preset name far too long for the label whatever it is squeezed to", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String name (c.name);
+        menu.setText (name, juce::dontSendNotification);
+        menu.setModified (false);
+        const auto plain = pixels (menu);
+        menu.markModified();
+        ASSERT_EQ (menu.getText(), name + "*");
+        const auto marked = pixels (menu);
+
+        EXPECT_FALSE (same (marked, plain)) << c.name << ": the marker shows";
+        EXPECT_TRUE (same (plain, framework (name))) << c.name;
+
+        // A name that fits is drawn as any label draws it; one that does not would lose its
+        // marker there, and is shortened here instead.
+        EXPECT_EQ (same (marked, framework (name + "*")), c.fits) << c.name;
+        EXPECT_EQ (same (framework (name + "*"), framework (name)), !c.fits) << c.name;
+    }
 }
 
 TEST_F (PresetMenuTest, CheckModifiedMarksOnlyARealDifferenceAndNeverClears)
@@ -486,6 +576,7 @@ TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
         "Clean/..\\../Outside/Evil.tvrp",
         rootPath + "/../Outside/Evil.tvrp",
         rootPath + "\\..\\Evil.tvrp",
+        rootPath + " old/Evil.tvrp",
         "~/Evil.tvrp",
         "",
         ".",

@@ -1,0 +1,160 @@
+#include "processor/SafeFileWriter.h"
+
+#if !JUCE_WINDOWS
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace safefile
+{
+#if JUCE_WINDOWS
+bool replaceContents (const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target.exists() && !target.existsAsFile())
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (!out.openedOk() || !out.write (data, numBytes))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.getFile().getSize() == (juce::int64)numBytes &&
+           temporary.overwriteTargetFileWithTemporary();
+}
+#else
+namespace
+{
+// The file whose contents are replaced: the target, or the file a link names. False when
+// that exists and is no regular file; existing then says whether it exists and holds its
+// status.
+bool findDestination (const juce::File& target, juce::String& destination, bool& exists,
+                      struct stat& existing)
+{
+    const auto path = target.getFullPathName();
+    struct stat info;
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+    {
+        destination = path;
+        exists = false;
+        return errno == ENOENT;
+    }
+
+    destination = path;
+
+    if (S_ISLNK (info.st_mode))
+    {
+        const std::unique_ptr<char, decltype (&std::free)> real (::realpath (path.toRawUTF8(), nullptr),
+                                                                 &std::free);
+        if (real == nullptr || ::stat (real.get(), &info) != 0)
+            return false;
+
+        destination = juce::String::fromUTF8 (real.get());
+    }
+
+    exists = true;
+    existing = info;
+    return S_ISREG (info.st_mode);
+}
+
+// A new, empty file in the destination's folder, created with the permissions any new file
+// gets there. Its hidden name matches no preset wildcard, should it ever be left behind.
+int createTemporary (const juce::String& destination, juce::String& temporaryPath)
+{
+    const juce::File folder = juce::File (destination).getParentDirectory();
+    juce::Random random;
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temporaryPath =
+            folder.getChildFile (".save-" + juce::String::toHexString (random.nextInt64()) + ".tmp")
+                .getFullPathName();
+        const int fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+
+    return -1;
+}
+
+// Every byte, or false: a disk that takes part of a write (a size limit, a quota, a full or
+// network file system) answers with a short count or an error.
+bool writeAll (int fd, const char* data, size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (fd, data, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        data += written;
+        numBytes -= (size_t)written;
+    }
+
+    return true;
+}
+} // namespace
+
+bool replaceContents (const juce::File& target, const void* data, size_t numBytes)
+{
+    juce::String destination;
+    bool exists = false;
+    struct stat existing = {};
+
+    if (!findDestination (target, destination, exists, existing))
+        return false;
+
+    juce::String temporaryPath;
+    const int fd = createTemporary (destination, temporaryPath);
+
+    if (fd < 0)
+        return false;
+
+    // Some file systems keep no permissions of their own; the preset is written all the same.
+    if (exists)
+        (void)::fchmod (fd, existing.st_mode & 07777);
+
+    struct stat written;
+    bool ok = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0 &&
+              ::fstat (fd, &written) == 0 && written.st_size == (off_t)numBytes;
+
+    // A network file system may report a failed write only when the file is closed.
+    ok = ::close (fd) == 0 && ok;
+    ok = ok && ::rename (temporaryPath.toRawUTF8(), destination.toRawUTF8()) == 0;
+
+    if (!ok)
+    {
+        ::unlink (temporaryPath.toRawUTF8());
+        return false;
+    }
+
+    // The new name reaches the disk with the folder; the contents already have.
+    const int folder = ::open (juce::File (destination).getParentDirectory().getFullPathName().toRawUTF8(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        (void)::fsync (folder);
+        ::close (folder);
+    }
+
+    return true;
+}
+#endif
+} // namespace safefile

@@ -1,0 +1,138 @@
+// Saving presets from the plug-in's editor as a user does it: the built bundle's view in a window
+// of this host, FILE menu, save browser and keys played with real pointer and key events (XTEST).
+
+#include "HostedEditor.h"
+#include "VST3TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using namespace hostededitor;
+
+// Places on the editor, in its own coordinates.
+const juce::Point<int> fileButton{35, 16};
+const juce::Rectangle<int> presetName{67, 3, 192, 26};
+const juce::Point<int> fileNameBox{180, 340}; // the save browser's name box
+const juce::Rectangle<int> saveButton{179, 357, 132, 51};
+const juce::Point<int> cancelButton{245, 432};
+
+// Every file below a folder with its bytes, and every folder.
+std::map<juce::String, juce::String> contents (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> result;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        result[entry.getFile().getRelativePathFrom (folder)] =
+            entry.isDirectory() ? juce::String ("folder") : entry.getFile().loadFileAsString();
+    return result;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+struct HostedPresetSave : public ::testing::Test
+{
+    void SetUp() override
+    {
+        XSetErrorHandler (ignoreXError);
+        if (!pointer.isAvailable())
+            GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
+
+        presets = home.folder().getChildFile ("Documents/Vornel/Presets/TarquelVR5812");
+        ASSERT_TRUE (presets.createDirectory().wasOk());
+
+        plugin = VST3TestHost::load();
+        ASSERT_NE (plugin, nullptr);
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        window = std::make_unique<HostWindow> (*editor);
+        ASSERT_TRUE (dispatchUntil ([this] { return window->isShowing() && window->nativeWindow() != 0; }));
+        dispatchFor (500);
+        pointer.setTarget (window->nativeWindow());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        if (editor != nullptr)
+            plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        plugin.reset();
+        dispatchFor (50);
+    }
+
+    juce::Image capture (juce::Rectangle<int> area)
+    {
+        dispatchFor (100);
+        return pointer.capture (window->nativeWindow(), area + editor->getPosition());
+    }
+
+    // FILE, then the menu's second item, "Save Preset As...".
+    void openSaveBrowser()
+    {
+        chooseFromPopupMenu (pointer, window->onScreen (fileButton.x, fileButton.y), 1);
+    }
+
+    void typeName (const juce::String& name)
+    {
+        pointer.click (window->onScreen (fileNameBox.x, fileNameBox.y));
+        pointer.type (name);
+        dispatchFor (400); // the browser's timer lights SAVE
+    }
+
+    Pointer pointer;
+    TemporaryHome home;
+    juce::File presets;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+};
+} // namespace
+
+TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChangesNothing)
+{
+    // A first preset, saved the way a user does it, becomes the one the window shows.
+    openSaveBrowser();
+    const auto dimmedSave = capture (saveButton);
+    typeName ("Kept");
+    pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
+    ASSERT_TRUE (dispatchUntil ([&] { return presets.getChildFile ("Kept.tvrp").existsAsFile(); }));
+
+    // Played on, it shows as modified.
+    const auto shownSaved = capture (presetName);
+    pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
+    const auto shownModified = capture (presetName);
+    EXPECT_FALSE (samePixels (shownModified, shownSaved)) << "the \"*\" shows";
+
+    // A folder beside the preset folder whose name only begins with the folder's name.
+    const auto sibling = presets.getSiblingFile ("TarquelVR5812 old");
+    ASSERT_TRUE (sibling.createDirectory().wasOk());
+    const auto documents = home.folder().getChildFile ("Documents");
+    const auto before = contents (documents);
+
+    openSaveBrowser();
+    typeName ("../TarquelVR5812 old/Foo");
+    EXPECT_TRUE (samePixels (capture (saveButton), dimmedSave)) << "SAVE stays dimmed outside the folder";
+
+    // Pressed anyway, then the browser closed: nothing was written, and the window shows the
+    // preset and its "*" as before.
+    pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
+    dispatchFor (300);
+    pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
+    dispatchFor (300);
+
+    EXPECT_TRUE (samePixels (capture (presetName), shownModified)) << "the window shows \"Kept*\"";
+    EXPECT_EQ (contents (documents), before);
+    EXPECT_FALSE (sibling.getChildFile ("Foo.tvrp").exists());
+}
