@@ -2,6 +2,22 @@
 
 #include "dsp/framework/RampLength.h"
 
+namespace
+{
+// Marks the models as being written for the lifetime of a prepare or resync.
+struct ResyncMark
+{
+    explicit ResyncMark (std::atomic<unsigned int>& sequenceIn) noexcept
+        : sequence (sequenceIn)
+    {
+        sequence.fetch_add (1);
+    }
+    ~ResyncMark() { sequence.fetch_add (1); }
+
+    std::atomic<unsigned int>& sequence;
+};
+} // namespace
+
 ModuleModel* ModelSwitcher::getModel (int index) noexcept
 {
     switch (index)
@@ -45,6 +61,7 @@ void ModelSwitcher::growScratchBuffers (int numSamples)
 
 void ModelSwitcher::prepare (double sampleRate, int blockSize)
 {
+    const ResyncMark mark (resyncSequence_);
     const auto n = juce::jmax (1, blockSize);
     blockSize_ = n;
 
@@ -65,6 +82,7 @@ void ModelSwitcher::prepare (double sampleRate, int blockSize)
 
 void ModelSwitcher::resync (const Settings& settings, bool allModels)
 {
+    const ResyncMark mark (resyncSequence_);
     bypassRampCounter_ = rampLength_;
     isOn_ = settings.on;
     bypassRampStep_ = 0.0f;
@@ -144,21 +162,27 @@ void ModelSwitcher::startRequestedModelSwitch() noexcept
 
 void ModelSwitcher::process (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool on) noexcept
 {
+    const auto sequence = resyncSequence_.load();
+
     // The view over a part of the host's buffer keeps its channel pointers inside itself.
     const auto n = buffer.getNumSamples();
     const auto chunk = blockSize_;
     if (n <= chunk)
     {
         processChunk (buffer, numIns, numOuts, on);
-        return;
+    }
+    else
+    {
+        for (int offset = 0; offset < n; offset += chunk)
+        {
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
+                                           juce::jmin (chunk, n - offset));
+            processChunk (part, numIns, numOuts, on);
+        }
     }
 
-    for (int offset = 0; offset < n; offset += chunk)
-    {
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
-                                       juce::jmin (chunk, n - offset));
-        processChunk (part, numIns, numOuts, on);
-    }
+    if ((sequence & 1u) != 0 || resyncSequence_.load() != sequence)
+        overlappingBlocks_.fetch_add (1, std::memory_order_relaxed);
 }
 
 void ModelSwitcher::processChunk (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool on) noexcept

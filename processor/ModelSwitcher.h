@@ -69,6 +69,14 @@ public:
     int getRampLength() const noexcept { return rampLength_; }
     int getBlockSize() const noexcept { return blockSize_; }
 
+    // Blocks that ran while prepare or resync was writing the models. Their callers keep the
+    // audio thread out (stopped or suspended), so this stays 0; a count above it is a load that
+    // let a block through the models it was resetting.
+    int getBlocksOverlappingResync() const noexcept
+    {
+        return overlappingBlocks_.load (std::memory_order_relaxed);
+    }
+
 private:
     void startRequestedModelSwitch() noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int numIns, int numOuts, bool on) noexcept;
@@ -98,4 +106,9 @@ private:
     float crossfadeGain_ = 0.0f;
     float crossfadeStep_ = 0.0f;
     std::atomic<int> oversamplingIndex_{0};
+
+    // Odd while prepare or resync writes the models; a block that sees it odd or changed has
+    // overlapped one.
+    std::atomic<unsigned int> resyncSequence_{0};
+    std::atomic<int> overlappingBlocks_{0};
 };

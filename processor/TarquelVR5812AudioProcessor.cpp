@@ -68,6 +68,14 @@ Steinberg::Vst::ParamID vst3ParameterId (const juce::RangedAudioParameter& param
     return id;
 }
 
+// A stored value as the parameter holds it: within 0 to 1 and on the parameter's steps. Programs
+// keep whatever a document wrote (non-finite values already read as 0 there; any left count as 0
+// here too), and the host must only ever see the parameter's own value.
+float parameterValueFor (const juce::RangedAudioParameter& parameter, float value) noexcept
+{
+    return parameter.convertTo0to1 (parameter.convertFrom0to1 (std::isfinite (value) ? value : 0.0f));
+}
+
 juce::int32 fourCharCode (const char* code) noexcept
 {
     return (juce::int32) (((juce::uint32) (juce::uint8)code[0] << 24) |
@@ -199,7 +207,9 @@ void TarquelVR5812AudioProcessor::parameterValueChanged (int index, float newVal
     if (!std::isfinite (newValue))
     {
         auto& program = getCurrentProgramRecord();
-        getParameterObject (index)->setValue (program.getValue (program.getActiveChannel(), index));
+        auto* parameter = getParameterObject (index);
+        parameter->setValue (
+            parameterValueFor (*parameter, program.getValue (program.getActiveChannel(), index)));
         return;
     }
 
@@ -259,12 +269,46 @@ void TarquelVR5812AudioProcessor::updateOversampling()
 }
 
 //==============================================================================
+// Processing suspended for the parameter writes and resync of a load; loadLock_ is held. Nested
+// loads count, so processing resumes only when the outermost one ends.
+class TarquelVR5812AudioProcessor::ScopedSuspension
+{
+public:
+    explicit ScopedSuspension (TarquelVR5812AudioProcessor& owner)
+        : processor (owner)
+    {
+        if (processor.suspensionDepth_++ == 0)
+            processor.suspendProcessing (true);
+    }
+
+    ~ScopedSuspension()
+    {
+        if (--processor.suspensionDepth_ == 0)
+            processor.suspendProcessing (false);
+    }
+
+private:
+    TarquelVR5812AudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedSuspension)
+};
+
 void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 {
     if ((unsigned int)index >= (unsigned int)numPrograms)
         return;
 
     auto notice = beginHostNotice();
+    {
+        const juce::ScopedLock load (loadLock_);
+        loadProgram (notice, index);
+    }
+    finishHostNotice (notice);
+}
+
+// loadLock_ is held.
+void TarquelVR5812AudioProcessor::loadProgram (HostNotice& notice, int index)
+{
     bank_.setCurrentProgram (index);
 
     const auto& program = bank_.getProgram (index);
@@ -281,29 +325,31 @@ void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
         return;
 
     auto notice = beginHostNotice();
-    auto& program = getCurrentProgramRecord();
-    program.setActiveChannel (channel);
-    loadChannelWhileSuspended (notice, program, channel);
+    {
+        const juce::ScopedLock load (loadLock_);
+        auto& program = getCurrentProgramRecord();
+        program.setActiveChannel (channel);
+        loadChannelWhileSuspended (notice, program, channel);
 
-    valuesChanged_.store (true, std::memory_order_relaxed);
-    programChanged_.store (true, std::memory_order_relaxed);
+        valuesChanged_.store (true, std::memory_order_relaxed);
+        programChanged_.store (true, std::memory_order_relaxed);
+    }
+    finishHostNotice (notice);
     updateHostDisplay();
 }
 
 // A program change or channel switch: the parameters take the channel's stored values while
 // the audio thread outputs silence, and the selected model follows them at once, without ramps.
+// loadLock_ is held.
 void TarquelVR5812AudioProcessor::loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program,
                                                              int channel)
 {
-    suspendProcessing (true);
+    const ScopedSuspension suspension (*this);
     modelsInSync_.store (false, std::memory_order_relaxed);
     applyChannelToParameters (notice, program, channel);
 
     if (isPrepared())
         resyncModels (false);
-
-    suspendProcessing (false);
-    finishHostNotice (notice);
 }
 
 void TarquelVR5812AudioProcessor::applyChannelToParameters (HostNotice& notice, const ProgramRecord& program,
@@ -346,25 +392,32 @@ TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNo
     return notice;
 }
 
-// The parameter road of a notifying write; with a direct notice the wrapper is left out and the
-// value is remembered for finishHostNotice.
+// The parameter road of a notifying write of the parameter's own value for a stored one; with a
+// direct notice the wrapper is left out and the parameter is remembered for finishHostNotice.
+// The current channel keeps the stored value itself, so a document saved later says what the
+// loaded one said.
 void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int index, float value)
 {
     auto* parameter = getParameterObject (index);
-    if (!notice.direct)
+    const auto own = parameterValueFor (*parameter, value);
+    if (notice.direct)
     {
-        parameter->setValueNotifyingHost (value);
-        return;
+        parameter->setValue (own);
+        parameterValueChanged (index, own);
+        notice.written[(size_t)index] = true;
+    }
+    else
+    {
+        parameter->setValueNotifyingHost (own);
     }
 
-    parameter->setValue (value);
-    parameterValueChanged (index, value);
-    notice.written[(size_t)index] = true;
-    notice.values[(size_t)index] = value;
+    auto& program = getCurrentProgramRecord();
+    program.setValue (program.getActiveChannel(), index, std::isfinite (value) ? value : own);
 }
 
-// Tells the host, after the load, the values it wrote: an edit of each parameter, through the
-// host's own component handler on the thread the host called from.
+// Tells the host, after the load and outside loadLock_, the parameters it wrote: an edit of each,
+// with the value the parameter holds, through the host's own component handler on the thread the
+// host called from.
 void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 {
     if (!notice.direct)
@@ -385,9 +438,10 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
         if (!notice.written[(size_t)j])
             continue;
 
-        const auto id = vst3ParameterId (*getParameterObject (j));
+        const auto& parameter = *getParameterObject (j);
+        const auto id = vst3ParameterId (parameter);
         handler->beginEdit (id);
-        handler->performEdit (id, (Steinberg::Vst::ParamValue)notice.values[(size_t)j]);
+        handler->performEdit (id, (Steinberg::Vst::ParamValue)parameter.getValue());
         handler->endEdit (id);
     }
     handler->release();
@@ -425,73 +479,103 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
     if (!ProgramBank::isPatchDocument (document))
         return isPresetFile ? patchNotRecognised : stateRestored;
 
-    if (isPresetFile)
-        return loadPresetPatch (*document);
-
-    setCurrentProgram (bank_.restoreFullState (*document));
-    return stateRestored;
+    auto notice = beginHostNotice();
+    auto result = stateRestored;
+    {
+        const juce::ScopedLock load (loadLock_);
+        if (isPresetFile)
+            result = loadPresetPatch (notice, *document);
+        else
+            loadProgram (notice, bank_.restoreFullState (*document));
+    }
+    finishHostNotice (notice);
+    return result;
 }
 
-PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (const juce::XmlElement& document)
+// loadLock_ is held.
+PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (HostNotice& notice,
+                                                              const juce::XmlElement& document)
 {
     ProgramBank::PresetValues values;
     const auto result = bank_.readPresetPatch (document, values);
     if (result != patchLoaded && result != patchFromNewerVersion)
         return result;
 
-    auto notice = beginHostNotice();
-    suspendProcessing (true);
+    const ScopedSuspension suspension (*this);
     setModelsInSync (false);
     for (int index = 0; index < numParameters; ++index)
         if (const auto& value = values[(size_t)index])
             writeParameterForHost (notice, index, *value);
     if (isPrepared())
         resyncModels (false);
-    suspendProcessing (false);
-    finishHostNotice (notice);
 
     return result;
 }
 
 bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElement* document)
 {
-    const auto current = bank_.getCurrentProgram();
-    if (!bank_.restoreCurrentProgram (document))
-        return false;
-
-    setCurrentProgram (current);
-    return true;
+    auto notice = beginHostNotice();
+    bool loaded = false;
+    {
+        const juce::ScopedLock load (loadLock_);
+        const auto current = bank_.getCurrentProgram();
+        loaded = bank_.restoreCurrentProgram (document);
+        if (loaded)
+            loadProgram (notice, current);
+    }
+    finishHostNotice (notice);
+    return loaded;
 }
 
+// The documents are taken under loadLock_, so a host never saves a state that a load has half
+// written.
 void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    copyXmlToBinary (*createPatch (false), destData);
+    std::unique_ptr<juce::XmlElement> document;
+    {
+        const juce::ScopedLock load (loadLock_);
+        document = createPatch (false);
+    }
+    copyXmlToBinary (*document, destData);
 }
 
 void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    copyXmlToBinary (*createCurrentProgramPatch(), destData);
+    std::unique_ptr<juce::XmlElement> document;
+    {
+        const juce::ScopedLock load (loadLock_);
+        document = createCurrentProgramPatch();
+    }
+    copyXmlToBinary (*document, destData);
 }
 
+// Hosts restore a project on a loader thread while their UI restores a program: the kept
+// document is replaced and read only under loadLock_. The block is parsed before the lock.
 void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
+    auto document = patchtext::parseHostBlock (data, sizeInBytes);
     const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
+    const juce::ScopedLock load (loadLock_);
+    lastStateXml_ = std::move (document);
     if (lastStateXml_ != nullptr)
         loadPatch (lastStateXml_.get(), false);
 }
 
 void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateXml_ = patchtext::parseHostBlock (data, sizeInBytes);
+    auto document = patchtext::parseHostBlock (data, sizeInBytes);
     const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
+    const juce::ScopedLock load (loadLock_);
+    lastStateXml_ = std::move (document);
     if (lastStateXml_ != nullptr)
         loadCurrentProgramPatch (lastStateXml_.get());
 }
 
 //==============================================================================
+// A load on another thread must not resync the models while they are prepared.
 void TarquelVR5812AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const juce::ScopedLock load (loadLock_);
     switcher_.prepare (sampleRate, samplesPerBlock);
     resyncModels (true);
     isPrepared_.store (true, std::memory_order_release);

@@ -20,7 +20,15 @@
 // edit calls, on the thread the host called from). On the message thread, and wherever no
 // handler is known, the parameters notify the host as usual. The editor therefore needs no
 // more than to run its loads and A/B switch on the message thread, through loadPatch and
-// switchActiveChannel.
+// switchActiveChannel. Every value a load writes or sends is the parameter's own: within 0 to
+// 1 and on its steps, whatever a stored program holds.
+//
+// Loads (program change, full and current-program state, preset, A/B switch) come from the host's
+// threads and the editor at once. They run one at a time under loadLock_, which only loading
+// threads take, never the audio thread; processing stays suspended from a load's first parameter
+// write until its models are resynchronised. The host's own edit calls are made after the lock is
+// released, so a host that hands them to its UI thread never waits on a load that the UI thread
+// is itself waiting to start.
 //
 // The programs and their documents live in a ProgramBank, the models and the audio between
 // them in a ModelSwitcher; this class ties them to the parameters and the host.
@@ -117,6 +125,9 @@ public:
     bool isPrepared() const noexcept { return isPrepared_.load (std::memory_order_acquire); }
     bool areModelsInSync() const noexcept { return modelsInSync_.load (std::memory_order_relaxed); }
     void setModelsInSync (bool inSync) noexcept { modelsInSync_.store (inSync, std::memory_order_relaxed); }
+    // Blocks that ran through models a load or prepare was resetting; 0 when loads keep the
+    // audio thread out as they must.
+    int getBlocksOverlappingResync() const noexcept { return switcher_.getBlocksOverlappingResync(); }
 
     // The ramp length for a sample rate: 1024, 2048, 4096 or 8192 samples.
     static int rampLengthForSampleRate (double sampleRate) noexcept
@@ -160,7 +171,6 @@ private:
     {
         bool direct = false; // the processor tells the host itself once the load is done
         std::array<bool, numParameters> written{};
-        std::array<float, numParameters> values{};
     };
     // Set on this thread while a host state is restored: the host re-reads every value after a
     // restore, and edit calls in the middle of one would read as the user's automation.
@@ -169,15 +179,21 @@ private:
     HostNotice beginHostNotice() const;
     void writeParameterForHost (HostNotice& notice, int index, float value);
     void finishHostNotice (const HostNotice& notice);
+    class ScopedSuspension;
+    void loadProgram (HostNotice& notice, int index);
     void loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program, int channel);
     void applyChannelToParameters (HostNotice& notice, const ProgramRecord& program, int channel);
-    PatchLoadResult loadPresetPatch (const juce::XmlElement& document);
+    PatchLoadResult loadPresetPatch (HostNotice& notice, const juce::XmlElement& document);
     ModelSwitcher::Settings currentModelSettings() const noexcept;
     int roundedChoice (const juce::RangedAudioParameter* parameter) const noexcept;
     bool onParameterIsOn() const noexcept;
 
     //==============================================================================
-    std::unique_ptr<juce::XmlElement> lastStateXml_;
+    // Held by a loading thread for its whole load, and while the host state is read or prepared.
+    juce::CriticalSection loadLock_;
+    int suspensionDepth_ = 0; // guarded by loadLock_
+
+    std::unique_ptr<juce::XmlElement> lastStateXml_; // guarded by loadLock_
     ProgramBank bank_;
 
     juce::AudioParameterBool* onBypass_ = nullptr;

@@ -1,17 +1,122 @@
+#include "editor/PluginFolders.h"
+#include "editor/TarquelVR5812AudioProcessorEditor.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
+
+#include "../editor/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
+using Processor = TarquelVR5812AudioProcessor;
+
 // The editor's A/B switch: the other channel of the current program becomes active.
 void switchChannel (TarquelVR5812AudioProcessor& processor)
 {
     processor.switchActiveChannel (1 - processor.getCurrentProgramRecord().getActiveChannel());
+}
+
+// A value for a parameter as the plug-in could hold it: a whole choice, an on/off or any level.
+float randomValue (juce::Random& random, int index)
+{
+    switch (index)
+    {
+        case Processor::onBypassIndex:
+            return random.nextBool() ? 1.0f : 0.0f;
+        case Processor::distortionTypeIndex:
+            return (float)random.nextInt (5) / 4.0f;
+        case Processor::oversamplingIndex:
+            return (float)random.nextInt (4) / 3.0f;
+        default:
+            return random.nextFloat();
+    }
+}
+
+// Full and current-program state blocks, as a host keeps them, of a few different banks.
+struct HostStates
+{
+    std::vector<juce::MemoryBlock> full, currentProgram;
+};
+
+HostStates makeHostStates()
+{
+    Processor source;
+    juce::Random random (7);
+    HostStates states;
+    for (int bank = 0; bank < 4; ++bank)
+    {
+        for (int p = 0; p < Processor::numPrograms; ++p)
+        {
+            auto& program = source.getProgram (p);
+            program.setActiveChannel (random.nextInt (2));
+            for (int channel = 0; channel < ProgramRecord::numChannels; ++channel)
+                for (int j = 0; j < Processor::numParameters; ++j)
+                    program.setValue (channel, j, randomValue (random, j));
+        }
+        source.setCurrentProgram (random.nextInt (Processor::numPrograms));
+        source.getStateInformation (states.full.emplace_back());
+        source.getCurrentProgramStateInformation (states.currentProgram.emplace_back());
+    }
+    return states;
+}
+
+// Once the loads are over, the parameters and the selected model show the current program's
+// active channel: no load wrote half of one channel and half of another.
+void expectTheCurrentChannelPlays (Processor& processor)
+{
+    const auto& program = processor.getCurrentProgramRecord();
+    const auto channel = program.getActiveChannel();
+    for (int j = 0; j < Processor::numParameters; ++j)
+    {
+        const auto* parameter = processor.getParameterObject (j);
+        const auto stored = program.getValue (channel, j);
+        EXPECT_EQ (parameter->getValue(), parameter->convertTo0to1 (parameter->convertFrom0to1 (stored)))
+            << j;
+    }
+    EXPECT_EQ (processor.getSelectedModelIndex(),
+               (int)processor.getParameterObject (Processor::distortionTypeIndex)
+                   ->convertFrom0to1 (program.getValue (channel, Processor::distortionTypeIndex)));
+    EXPECT_TRUE (processor.areModelsInSync());
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+juce::Button& editorButton (juce::Component& editor, const juce::String& name)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && child->getName() == name)
+            return *button;
+
+    ADD_FAILURE() << "no button " << name;
+    throw std::runtime_error ("missing button");
+}
+
+// A block as the host wrappers run it: inside the callback lock; the processor outputs silence
+// while suspended.
+bool processBlockIsFinite (Processor& processor, juce::AudioBuffer<float>& buffer, float& phase)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.05f)
+    {
+        buffer.setSample (0, i, 0.5f * std::sin (phase));
+        buffer.setSample (1, i, 0.5f * std::cos (phase));
+    }
+
+    juce::MidiBuffer midi;
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (buffer, midi);
+    }
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (c, i)))
+                return false;
+    return true;
 }
 } // namespace
 
@@ -118,4 +223,172 @@ TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
     audio.join();
 
     EXPECT_TRUE (finite.load());
+}
+
+// Hosts restore a project on a loader thread while their UI restores a program, and the editor
+// loads presets and switches A/B on the message thread, all while the audio thread plays. Loads
+// run one at a time and the audio thread is kept out of every one: no block runs through a model
+// a load is resetting (ThreadSanitizer reports any race), the output stays finite, and when all
+// is done the current channel plays. The run is bounded in time, so it stays short under a
+// sanitizer on a small machine.
+TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
+{
+    const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
+    const TemporaryHome home ("TarquelStressTest");
+    ASSERT_TRUE (home.getFolder().isDirectory());
+    PluginFolders::setCommonApplicationDataOverride (home.getFolder().getChildFile ("common"));
+
+    const auto states = makeHostStates();
+    Processor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 256);
+    processor.prepareToPlay (44100.0, 256);
+
+    // A preset folder for the editor's arrows to step through.
+    juce::Random random (3);
+    for (int k = 0; k < 4; ++k)
+    {
+        for (int j = 0; j < Processor::numParameters; ++j)
+            processor.getParameterObject (j)->setValueNotifyingHost (randomValue (random, j));
+        const auto file =
+            PluginFolders::userPresetFolder().getChildFile ("Preset " + juce::String (k) + ".tvrp");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (processor.createPatch (true)->writeTo (file));
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* panel = dynamic_cast<TarquelVR5812AudioProcessorEditor*> (editor.get());
+    ASSERT_NE (panel, nullptr);
+    panel->stopTimer(); // this thread ticks it
+
+    std::atomic<bool> running{true};
+    std::atomic<bool> finite{true};
+    std::atomic<int> blocks{0};
+    std::atomic<int> hostLoads{0};
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            float phase = 0.0f;
+            while (running.load())
+            {
+                if (!processBlockIsFinite (processor, buffer, phase))
+                    finite = false;
+                ++blocks;
+            }
+        });
+
+    std::thread host (
+        [&]
+        {
+            juce::Random hostRandom (5);
+            for (int step = 0; running.load(); ++step)
+            {
+                switch (step % 3)
+                {
+                    case 0:
+                        processor.setCurrentProgram (hostRandom.nextInt (Processor::numPrograms));
+                        break;
+                    case 1:
+                    {
+                        const auto& state = states.full[(size_t)hostRandom.nextInt ((int)states.full.size())];
+                        processor.setStateInformation (state.getData(), (int)state.getSize());
+                        break;
+                    }
+                    default:
+                    {
+                        const auto& state = states.currentProgram[(size_t)hostRandom.nextInt (
+                            (int)states.currentProgram.size())];
+                        processor.setCurrentProgramStateInformation (state.getData(), (int)state.getSize());
+                        break;
+                    }
+                }
+                ++hostLoads;
+            }
+        });
+
+    // The message thread: the editor's preset arrows and A/B lever, its refresh ticks and the
+    // messages a host's loop would deliver.
+    int editorLoads = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2500);
+    for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
+    {
+        switch (step % 3)
+        {
+            case 0:
+                editorButton (*panel, "presetIncButton_").onClick();
+                break;
+            case 1:
+            {
+                auto& lever = editorButton (*panel, "abButton_");
+                lever.setToggleState (!lever.getToggleState(), juce::sendNotificationSync);
+                break;
+            }
+            default:
+                editorButton (*panel, "presetDecButton_").onClick();
+                break;
+        }
+        ++editorLoads;
+        panel->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    running = false;
+    host.join();
+    audio.join();
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    PluginFolders::setCommonApplicationDataOverride ({});
+
+    EXPECT_EQ (processor.getBlocksOverlappingResync(), 0);
+    EXPECT_TRUE (finite.load());
+    EXPECT_GE (blocks.load(), 10);
+    EXPECT_GE (hostLoads.load(), 10);
+    EXPECT_GE (editorLoads, 10);
+    expectTheCurrentChannelPlays (processor);
+}
+
+// The two host state setters on two threads at once: each replaces the kept document and loads
+// it while the other does the same. AddressSanitizer reports a document freed under the other.
+TEST (ProcessorStress, StateSettersOnTwoThreadsAtOnce)
+{
+    const auto states = makeHostStates();
+    Processor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 256);
+    processor.prepareToPlay (44100.0, 256);
+
+    std::atomic<int> ready{0};
+    const auto together = [&] (auto&& set)
+    {
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        for (int i = 0; i < 200; ++i)
+            set (i);
+    };
+
+    std::thread loader (
+        [&]
+        {
+            together (
+                [&] (int i)
+                {
+                    const auto& state = states.full[(size_t)i % states.full.size()];
+                    processor.setStateInformation (state.getData(), (int)state.getSize());
+                });
+        });
+    std::thread ui (
+        [&]
+        {
+            together (
+                [&] (int i)
+                {
+                    const auto& state = states.currentProgram[(size_t)i % states.currentProgram.size()];
+                    processor.setCurrentProgramStateInformation (state.getData(), (int)state.getSize());
+                });
+        });
+    loader.join();
+    ui.join();
+
+    expectTheCurrentChannelPlays (processor);
 }
