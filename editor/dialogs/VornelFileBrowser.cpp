@@ -27,6 +27,31 @@ juce::Image titleImageForIndex (int index)
 }
 } // namespace
 
+// While the browser is open, focus that lands on a control of the same window outside it goes to
+// the file-name box: the window taking the keyboard back (from the closing file menu, or from
+// the host) hands it to the control that had it before, which the browser covers.
+struct VornelFileBrowser::NameBoxFocus : public juce::FocusChangeListener
+{
+    explicit NameBoxFocus (VornelFileBrowser& browser)
+        : browser_ (browser)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    ~NameBoxFocus() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        // No focus at all means another application has the keyboard: it keeps it.
+        if (focused != nullptr && browser_.isShowing() && focused != &browser_ &&
+            !browser_.isParentOf (focused) &&
+            focused->getTopLevelComponent() == browser_.getTopLevelComponent())
+            browser_.focusFileNameBox();
+    }
+
+    VornelFileBrowser& browser_;
+};
+
 VornelFileBrowser::VornelFileBrowser (const juce::String& name, const juce::String&,
                                       const juce::File& rootFolder, const juce::String& wildcard, int mode,
                                       int titleIndex, int okImageIndex)
@@ -43,6 +68,7 @@ VornelFileBrowser::VornelFileBrowser (const juce::String& name, const juce::Stri
 VornelFileBrowser::~VornelFileBrowser()
 {
     stopTimer();
+    nameBoxFocus_.reset();
     newFolderComponent_.reset();
 
     // The browser component lists folders on its own thread through the filter, so it goes
@@ -133,15 +159,22 @@ void VornelFileBrowser::show()
     setVisible (true);
 
     // The file-name box, so the user can type a name at once.
-    if (auto* fileNameBox = browserComponent_->getChildComponent (2))
-        fileNameBox->grabKeyboardFocus();
+    focusFileNameBox();
+    nameBoxFocus_ = std::make_unique<NameBoxFocus> (*this);
 
     timerCallback();
     startTimer (200);
 }
 
+void VornelFileBrowser::focusFileNameBox()
+{
+    if (auto* fileNameBox = browserComponent_->getChildComponent (2))
+        fileNameBox->grabKeyboardFocus();
+}
+
 void VornelFileBrowser::hide()
 {
+    nameBoxFocus_.reset();
     PanelModality::leave (*this);
     PanelModality::restoreOwner (*this, ownerIsModal_);
     setVisible (false);

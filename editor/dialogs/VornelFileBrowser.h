@@ -60,5 +60,11 @@ protected:
     std::unique_ptr<VornelNewFolderComponent> newFolderComponent_;
 
 private:
+    struct NameBoxFocus;
+
+    void focusFileNameBox();
+
+    std::unique_ptr<NameBoxFocus> nameBoxFocus_;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelFileBrowser)
 };

@@ -48,6 +48,17 @@ juce::String VornelPresetBrowser::pathInsidePresetFolder() const
     return VornelOptionMenuTree::isInsideFolder (folder, file) ? file.getFullPathName() : juce::String();
 }
 
+void VornelPresetBrowser::show()
+{
+    // Built afresh: the browser is built with the editor, before a new user's preset folder
+    // exists, and the documents folder may move while the editor is open.
+    const auto folder = PluginFolders::userPresetFolder();
+    folder.createDirectory();
+    browserComponent_->setRoot (folder);
+
+    VornelFileBrowser::show();
+}
+
 void VornelPresetBrowser::timerCallback()
 {
     if (mode_ != saveMode)

@@ -16,6 +16,8 @@ public:
                          TarquelVR5812AudioProcessor* processor, VornelPresetMenu* presetMenu);
     ~VornelPresetBrowser() override;
 
+    // Opens in the user preset folder, created first when it is missing.
+    void show() override;
     void okPressed() override;
     void cancelPressed() override;
     void timerCallback() override;

@@ -1,0 +1,130 @@
+// A new user's first save, as a DAW shows the editor: the built bundle's view in a window of this
+// host, a HOME with no Documents folder yet, and only what the X server's pointer and keyboard
+// do through XTEST.
+
+#include "HostedEditor.h"
+#include "VST3TestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace hostededitor;
+
+// Editor coordinates of what the test clicks.
+const juce::Point<int> fileButton (35, 16);
+const juce::Point<int> fileNameBox (187, 340);
+const juce::Point<int> saveButton (245, 382);
+const juce::Rectangle<int> presetName (67, 3, 192, 26);
+
+// The preset name as the editor draws it: black, centred, in the framework's default label font
+// over the background's name field.
+juce::Image expectedPresetName (const juce::String& text)
+{
+    auto image =
+        juce::ImageFileFormat::loadFrom (juce::File (TARQUEL_ARTWORK_DIR).getChildFile ("background.png"))
+            .getClippedImage (presetName)
+            .convertedToFormat (juce::Image::RGB);
+
+    juce::LookAndFeel_V3 lookAndFeel;
+    juce::Label label ({}, text);
+    label.setLookAndFeel (&lookAndFeel);
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, juce::Colours::black);
+    label.setBounds (presetName.withZeroOrigin());
+
+    juce::Graphics g (image);
+    label.paintEntireComponent (g, false);
+    label.setLookAndFeel (nullptr);
+    return image;
+}
+
+// Pixels that differ by more than the server's colour rounding.
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            count += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
+                                 std::abs (p.getBlue() - q.getBlue()) >
+                             6
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+// FILE, then "Save Preset As..." in the menu, the name typed and SAVE: the preset file must be
+// written and the window must show its name.
+void saveAsThroughTheWindow (const juce::String& name, bool firstRun, bool clickTheNameBoxFirst)
+{
+    XSetErrorHandler (ignoreXError);
+    if (!Pointer().isAvailable())
+        GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
+
+    const TemporaryHome home;
+    ASSERT_FALSE (home.folder().getChildFile ("Documents").exists());
+    const auto presetFolder = home.folder().getChildFile ("Documents/Vornel/Presets/TarquelVR5812");
+    if (!firstRun)
+        ASSERT_TRUE (presetFolder.createDirectory().wasOk());
+
+    auto plugin = VST3TestHost::load();
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    {
+        HostWindow window (*editor);
+        ASSERT_TRUE (dispatchUntil ([&] { return window.isShowing() && window.nativeWindow() != 0; }));
+        dispatchFor (500);
+
+        Pointer pointer;
+        pointer.setTarget (window.nativeWindow());
+        chooseFromPopupMenu (pointer, window.onScreen (fileButton.x, fileButton.y), 1); // "Save Preset As..."
+
+        if (clickTheNameBoxFirst)
+            pointer.click (window.onScreen (fileNameBox.x, fileNameBox.y));
+        pointer.type (name);
+        dispatchFor (300); // the browser's 200 ms timer lights SAVE
+        pointer.click (window.onScreen (saveButton.x, saveButton.y));
+
+        const auto saved = presetFolder.getChildFile (name + ".tvrp");
+        EXPECT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
+        EXPECT_TRUE (juce::XmlDocument::parse (saved) != nullptr);
+
+        const auto expected = expectedPresetName (name);
+        juce::Image shown;
+        EXPECT_TRUE (dispatchUntil (
+            [&]
+            {
+                shown = pointer.capture (window.nativeWindow(), presetName + editor->getPosition());
+                return differingPixels (shown, expected) == 0;
+            }))
+            << "the window does not show \"" << name << "\"";
+        EXPECT_GT (differingPixels (shown, expectedPresetName (name + "*")), 0);
+    }
+
+    plugin->editorBeingDeleted (editor.get());
+    editor.reset();
+    dispatchFor (50);
+}
+} // namespace
+
+// No Documents folder yet: the browser opens in the preset folder it has just created, so the
+// name is saved there.
+TEST (HostedFirstRun, SaveAsFromTheFileMenuSavesIntoANewPresetFolder)
+{
+    saveAsThroughTheWindow ("First", true, true);
+}
+
+// The browser's name box has the keys from the start: the user types without clicking first.
+TEST (HostedFirstRun, TypingInTheSaveBrowserReachesTheNameBoxWithoutAClick)
+{
+    saveAsThroughTheWindow ("Typed", false, false);
+}
