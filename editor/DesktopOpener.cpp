@@ -1,5 +1,16 @@
 #include "editor/DesktopOpener.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <cerrno>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
+#endif
+
 namespace DesktopOpener
 {
 namespace
@@ -9,22 +20,89 @@ std::function<void (const juce::String&)>& testHandler()
     static std::function<void (const juce::String&)> handler;
     return handler;
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// The desktop's opener as PATH finds it now, or an empty string.
+std::string findOpener()
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/local/bin:/usr/bin:/bin");
+    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+    {
+        if (folder.isEmpty())
+            continue;
+        const auto candidate = (folder + "/xdg-open").toStdString();
+        if (::access (candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Starts xdg-open with the target as its one argument and no shell in between, so nothing in a
+// path (quotes, "$(...)", backticks) is ever read as a command. The opener is started from a
+// short-lived intermediate process, so it belongs to no one here and leaves no zombie behind.
+bool startOpener (const juce::String& target)
+{
+    const auto opener = findOpener();
+    if (opener.empty() || target.isEmpty())
+        return false;
+
+    // Everything the child uses is ready before the fork: after it, only calls that are safe in
+    // the copy of a multi-threaded process.
+    std::string argument = target.toStdString();
+    std::vector<char*> argv{const_cast<char*> (opener.c_str()), argument.data(), nullptr};
+
+    const auto child = ::fork();
+    if (child < 0)
+        return false;
+
+    if (child == 0)
+    {
+        ::setsid();
+        if (::fork() == 0)
+        {
+            ::execve (argv[0], argv.data(), environ);
+            ::_exit (127);
+        }
+        ::_exit (0);
+    }
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return true;
+}
+#endif
 } // namespace
 
 void openFile (const juce::File& file)
 {
     if (auto& handler = testHandler())
+    {
         handler (file.getFullPathName());
-    else
-        file.startAsProcess();
+        return;
+    }
+
+#if JUCE_LINUX || JUCE_BSD
+    startOpener (file.getFullPathName());
+#else
+    file.startAsProcess();
+#endif
 }
 
 void openWebPage (const juce::URL& url)
 {
     if (auto& handler = testHandler())
+    {
         handler (url.toString (false));
-    else
-        url.launchInDefaultBrowser();
+        return;
+    }
+
+#if JUCE_LINUX || JUCE_BSD
+    startOpener (url.toString (true));
+#else
+    url.launchInDefaultBrowser();
+#endif
 }
 
 void setHandlerForTests (std::function<void (const juce::String&)> handler)

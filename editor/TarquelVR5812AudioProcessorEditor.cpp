@@ -4,6 +4,7 @@
 #include "dsp/model/ModelFrame.h"
 #include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
+#include "editor/presets/FactoryPresets.h"
 #include "editor/widgets/ArtworkImage.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
@@ -27,34 +28,6 @@ juce::Array<TarquelVR5812AudioProcessorEditor*>& openEditors()
 {
     static juce::Array<TarquelVR5812AudioProcessorEditor*> editors;
     return editors;
-}
-
-bool readPresetsCopied (const juce::File& settingsFile)
-{
-    if (!settingsFile.existsAsFile())
-        return false;
-
-    const auto root = juce::XmlDocument::parse (settingsFile);
-    if (root == nullptr)
-        return false;
-
-    // The root's own tag is not checked; the element is found whatever its letter case.
-    for (auto* element : root->getChildIterator())
-        if (element->getTagName().equalsIgnoreCase ("PresetProperties"))
-            return element->getBoolAttribute ("v100Copied");
-
-    return false;
-}
-
-void writePresetsCopied (const juce::File& settingsFile, bool presetsCopied)
-{
-    if (!settingsFile.exists())
-        settingsFile.create();
-
-    juce::XmlElement root ("vornelPluginProperty");
-    root.createNewChildElement ("PresetProperties")
-        ->setAttribute ("v100Copied", presetsCopied ? "true" : "false");
-    root.writeTo (settingsFile);
 }
 
 // The preset file a program's preset name names, or no file when the name is empty or leads
@@ -82,7 +55,9 @@ TarquelVR5812AudioProcessorEditor::TarquelVR5812AudioProcessorEditor (TarquelVR5
     openEditors().add (this);
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel_);
 
-    presetsCopied_ = readPresetsCopied (PluginFolders::settingsFile());
+    const auto settingsFile = PluginFolders::settingsFile();
+    presetsCopied_ =
+        FactoryPresets::readCopiedFlag (settingsFile) || FactoryPresets::isCopyRemembered (settingsFile);
     installDefaultPresets();
 
     backgroundImage_ = TARQUEL_ARTWORK (background);
@@ -288,7 +263,7 @@ TarquelVR5812AudioProcessorEditor::~TarquelVR5812AudioProcessorEditor()
     overwritePresetComponent_.reset();
     alert_.reset();
 
-    writePresetsCopied (PluginFolders::settingsFile(), presetsCopied_);
+    FactoryPresets::writeCopiedFlag (PluginFolders::settingsFile(), presetsCopied_);
 
     stopTimer();
 
@@ -653,19 +628,7 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
 //==============================================================================
 void TarquelVR5812AudioProcessorEditor::installDefaultPresets()
 {
-    const auto userFolder = PluginFolders::userPresetFolder();
-    const auto factoryFolder = PluginFolders::factoryPresetFolder();
-
-    if (!presetsCopied_ && factoryFolder.isDirectory())
-        presetsCopied_ = factoryFolder.copyDirectoryTo (userFolder);
-
-    if (presetsCopied_)
-        return;
-
-    // Only a user without any preset folder gets the fallback set; it is not recorded as copied.
-    const auto fallbackFolder = PluginFolders::fallbackFactoryPresetFolder();
-    if (!userFolder.isDirectory() && fallbackFolder.isDirectory())
-        fallbackFolder.copyDirectoryTo (userFolder);
+    presetsCopied_ = FactoryPresets::install (presetsCopied_);
 }
 
 void TarquelVR5812AudioProcessorEditor::createUserPresetFolder()

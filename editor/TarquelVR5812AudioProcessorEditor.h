@@ -33,7 +33,8 @@ public:
 
     void timerCallback() override;
 
-    // Copies the factory presets into the user preset folder until one copy has succeeded.
+    // Copies the factory presets into the user preset folder until a copy has copied any of
+    // them; same-named user presets are replaced at most once.
     void installDefaultPresets();
     // Creates the user preset folder when it is missing; the save browser needs a folder to show.
     void createUserPresetFolder();
