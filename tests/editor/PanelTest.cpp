@@ -461,7 +461,7 @@ TEST_F (BrowserTest, DoubleClickSavesOnlyWhileSaveIsEnabled)
     EXPECT_FALSE (browser->isVisible());
 }
 
-TEST_F (BrowserTest, ReopeningKeepsTheFolderAndClearsTheName)
+TEST_F (BrowserTest, ReopeningStartsInThePresetFolderWithTheNameCleared)
 {
     const auto sub = makeFolder ("Sub");
     browser->show();
@@ -469,9 +469,12 @@ TEST_F (BrowserTest, ReopeningKeepsTheFolderAndClearsTheName)
     typeName ("Draft");
     clickAndWait (button (*browser, "CANCEL"));
 
+    // Even when the preset folder has gone meanwhile: it is made anew.
+    ASSERT_TRUE (presets.deleteRecursively());
     browser->show();
-    EXPECT_EQ (files->getRoot(), sub);
-    EXPECT_EQ (files->getSelectedFile (0), sub) << "the name box is empty";
+    EXPECT_TRUE (presets.isDirectory());
+    EXPECT_EQ (files->getRoot(), presets);
+    EXPECT_EQ (files->getSelectedFile (0), presets) << "the name box is empty";
     EXPECT_TRUE (isDimmed (button (*browser, "OK")));
 }
 
