@@ -90,45 +90,6 @@ bool readRegularFile (int fd, juce::MemoryBlock& content, size_t maxBytes)
 }
 #endif
 
-// The bytes of a preset file under the rules of parsePresetFile; false for any other entry.
-bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
-{
-    content.reset();
-    const auto path = file.getFullPathName();
-    if (path.isEmpty())
-        return false;
-
-#if JUCE_WINDOWS
-    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxPresetFileBytes)
-        return false;
-
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk())
-        return false;
-
-    const auto read = stream.readIntoMemoryBlock (content, (juce::ssize_t)maxPresetFileBytes + 1);
-    return read <= maxPresetFileBytes;
-#else
-    // Checked before it is opened: opening a device or a pipe may block or have effects of
-    // its own. The link is followed, as the user may link presets in from elsewhere.
-    struct stat info;
-    if (::stat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode) ||
-        (juce::uint64)info.st_size > maxPresetFileBytes)
-        return false;
-
-    // Non-blocking, so that an entry swapped for a pipe in between cannot hang the open; the
-    // open file itself is checked again before anything is read.
-    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    const auto ok = readRegularFile (fd, content, maxPresetFileBytes);
-    ::close (fd);
-    if (!ok)
-        content.reset();
-    return ok;
-#endif
-}
 } // namespace
 
 juce::String formatValue (float value, int numSteps, bool isDiscrete)
@@ -258,6 +219,45 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
         return nullptr;
 
     return parseDocument (juce::String::fromUTF8 (text, numBytes));
+}
+
+bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
+{
+    content.reset();
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+        return false;
+
+#if JUCE_WINDOWS
+    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxPresetFileBytes)
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (!stream.openedOk())
+        return false;
+
+    const auto read = stream.readIntoMemoryBlock (content, (juce::ssize_t)maxPresetFileBytes + 1);
+    return read <= maxPresetFileBytes;
+#else
+    // Checked before it is opened: opening a device or a pipe may block or have effects of
+    // its own. The link is followed, as the user may link presets in from elsewhere.
+    struct stat info;
+    if (::stat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode) ||
+        (juce::uint64)info.st_size > maxPresetFileBytes)
+        return false;
+
+    // Non-blocking, so that an entry swapped for a pipe in between cannot hang the open; the
+    // open file itself is checked again before anything is read.
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    const auto ok = readRegularFile (fd, content, maxPresetFileBytes);
+    ::close (fd);
+    if (!ok)
+        content.reset();
+    return ok;
+#endif
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)

@@ -45,6 +45,10 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
 // block, a device never ends, and a real preset is about a kilobyte.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
 
+// The bytes of a file under the same rules (a regular file of at most maxPresetFileBytes,
+// checked before it is opened and read no further); false for any other entry.
+bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content);
+
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
 // wrapped at 60 columns, CRLF line ends) through a temporary file beside the target, so
 // a failed write never leaves a half-written preset (safefile::replaceContents: never

@@ -1,18 +1,13 @@
 #include "editor/presets/FactoryPresets.h"
 
 #include "editor/PluginFolders.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "processor/PatchText.h"
+#include "processor/SafeFileWriter.h"
 
 namespace FactoryPresets
 {
 namespace
 {
-// Presets and settings documents are about a kilobyte; anything far larger is not ours.
-constexpr juce::int64 maxFileSize = 1024 * 1024;
 constexpr int maxFolderDepth = 16;
 
 // Settings files whose copy counted as done in this process.
@@ -23,79 +18,6 @@ juce::StringArray& rememberedCopies()
     return copies;
 }
 
-// The size of a regular file (after following links), or -1 for anything else.
-juce::int64 regularFileSize (const juce::File& file)
-{
-    struct stat info;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
-        return -1;
-    return (juce::int64)info.st_size;
-}
-
-// The whole content of a regular file of at most maxFileSize bytes, read in one bounded pass.
-bool readSmallFile (const juce::File& file, juce::MemoryBlock& content)
-{
-    const auto size = regularFileSize (file);
-    if (size < 0 || size > maxFileSize)
-        return false;
-
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-
-    // One byte more than the size taken tells a file that grew meanwhile.
-    content.setSize ((size_t)size + 1);
-    size_t total = 0;
-    bool ok = true;
-    while (total < content.getSize())
-    {
-        const auto n = ::read (fd, static_cast<char*> (content.getData()) + total, content.getSize() - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        total += (size_t)n;
-    }
-    ::close (fd);
-
-    content.setSize (total);
-    return ok && total <= (size_t)size;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the target, so the
-// target is either the old file or the whole new one. Nothing is retried.
-bool replaceWithContent (const juce::File& target, const void* data, size_t size)
-{
-    const auto temporary = target.getSiblingFile (
-        "." + target.getFileName() + "." + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
-    const auto fd =
-        ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-
-    size_t written = 0;
-    while (written < size)
-    {
-        const auto n = ::write (fd, static_cast<const char*> (data) + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += (size_t)n;
-    }
-
-    const auto ok = written == size && ::fsync (fd) == 0;
-    if (::close (fd) != 0 || !ok ||
-        ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        ::unlink (temporary.getFullPathName().toRawUTF8());
-        return false;
-    }
-    return true;
-}
-
 bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceExisting)
 {
     // A user folder of the preset's name is never replaced; a user preset only when asked.
@@ -103,7 +25,8 @@ bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceE
         return false;
 
     juce::MemoryBlock content;
-    return readSmallFile (from, content) && replaceWithContent (to, content.getData(), content.getSize());
+    return patchtext::readPresetFileBytes (from, content) &&
+           safefile::replaceContents (to, content.getData(), content.getSize());
 }
 
 // Copies the regular files of a tree (links followed, files before sub-folders) and returns how
@@ -133,7 +56,7 @@ void remember (const juce::File& settingsFile)
 bool readCopiedFlag (const juce::File& settingsFile)
 {
     juce::MemoryBlock content;
-    if (!readSmallFile (settingsFile, content))
+    if (!patchtext::readPresetFileBytes (settingsFile, content))
         return false;
 
     const auto root = juce::XmlDocument::parse (content.toString());
@@ -158,7 +81,7 @@ bool writeCopiedFlag (const juce::File& settingsFile, bool copied)
 
     juce::MemoryOutputStream text;
     root.writeTo (text);
-    return replaceWithContent (settingsFile, text.getData(), text.getDataSize());
+    return safefile::replaceContents (settingsFile, text.getData(), text.getDataSize());
 }
 
 bool isCopyRemembered (const juce::File& settingsFile)
