@@ -186,6 +186,17 @@ protected:
         return editor;
     }
 
+    // The time an action on a hostile folder may take: a second, or four times what opening an
+    // editor on an ordinary folder takes here, so a sanitizer build or a busy machine is judged
+    // by its own speed while a blocking read or an unbounded scan still stands out.
+    std::chrono::steady_clock::duration quickOnThisMachine (Processor& p)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        close (openSettled (p));
+        return std::max<std::chrono::steady_clock::duration> (std::chrono::seconds (1),
+                                                              4 * (std::chrono::steady_clock::now() - start));
+    }
+
     static juce::File writePreset (Processor& p, const juce::String& relativePath,
                                    const juce::String& version = "1.0")
     {
@@ -649,6 +660,8 @@ TEST_F (EditorTest, ProgramChangesAndOpeningsScanThePresetFolderOnce)
     EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(), "A");
     close (editor);
 
+    const auto bound = quickOnThisMachine (p);
+
     // Removed again before the temporary HOME is cleared, which would follow it.
     const auto everything = folder.getChildFile ("Everything");
     ASSERT_EQ (::symlink ("/", everything.getFullPathName().toRawUTF8()), 0);
@@ -658,11 +671,11 @@ TEST_F (EditorTest, ProgramChangesAndOpeningsScanThePresetFolderOnce)
         ~Unlink() { ::unlink (link.getFullPathName().toRawUTF8()); }
     } unlinkLater{everything};
     const TimeLimit limit (std::chrono::seconds (20), "scans through a link to /");
-    const auto quickly = [] (const char* what, const std::function<void()>& action)
+    const auto quickly = [bound] (const char* what, const std::function<void()>& action)
     {
         const auto start = std::chrono::steady_clock::now();
         action();
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1)) << what;
+        EXPECT_LT (std::chrono::steady_clock::now() - start, bound) << what;
     };
     Editor* linked = nullptr;
     quickly ("opening", [&] { linked = &openSettled (p); });
@@ -909,6 +922,7 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
         writePreset (p, "Sub/A.tvrp");
         setValue (p, Processor::toneIndex, 0.2f);
         writePreset (p, "C.tvrp");
+        const auto bound = quickOnThisMachine (p);
         c.make (folder.getChildFile ("B.tvrp"));
         const auto files = snapshotFiles (folder);
 
@@ -930,7 +944,7 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
             for (int i = 0; i < 4; ++i)
                 editor.timerCallback();
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+        EXPECT_LT (std::chrono::steady_clock::now() - start, bound);
 
         EXPECT_EQ (name.getText(), "A*");
         EXPECT_NEAR (valueOf (p, Processor::toneIndex), 0.33f, 1.0e-6f);
@@ -960,7 +974,7 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
             EXPECT_EQ (child<juce::Label> (onFailed, "presetMenu_").getText().trimCharactersAtEnd ("*"), "B");
             close (onFailed);
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - opening, std::chrono::seconds (1));
+        EXPECT_LT (std::chrono::steady_clock::now() - opening, bound);
         EXPECT_TRUE (snapshotFiles (folder) == files);
     }
 }
