@@ -704,7 +704,9 @@ TEST_F (PresetMenuTest, ScansAreBoundedInPresetsFoldersAndDepth)
         const TimeLimit limit (std::chrono::seconds (20), "a scan through a link to /");
         scannedMenu();
     }
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    // An unbounded scan of the disk takes over ten seconds even in a Release build; the bounded
+    // one stays well inside this under the sanitizers on a busy machine.
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
     EXPECT_LE (menu.getNextItemId() - 1, 10000);
     EXPECT_EQ (menu.getItemName (menu.getNextItemId() - 2), "a");
     ::unlink (root.getChildFile ("Everything").getFullPathName().toRawUTF8());
