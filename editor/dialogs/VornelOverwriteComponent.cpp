@@ -4,12 +4,19 @@
 #include "editor/presets/VornelPresetMenu.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
-juce::String presetSaveErrorMessage (const juce::File& file)
+namespace
+{
+// A preset's path as the panels show it: below the user preset folder, or in full elsewhere.
+juce::String shownPresetPath (const juce::File& file)
 {
     const auto folder = PluginFolders::userPresetFolder();
-    const auto shownPath =
-        file.isAChildOf (folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
-    return "Couldn't save the preset!\n\n\"" + shownPath + "\"";
+    return file.isAChildOf (folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
+}
+} // namespace
+
+juce::String presetSaveErrorMessage (const juce::File& file)
+{
+    return "Couldn't save the preset!\n\n\"" + shownPresetPath (file) + "\"";
 }
 
 bool savePresetAsCurrent (TarquelVR5812AudioProcessor& processor, VornelPresetMenu& presetMenu,
@@ -46,12 +53,8 @@ void VornelOverwriteComponent::setPresetFile (const juce::File& file)
 
 void VornelOverwriteComponent::askToOverwrite (const juce::File& file)
 {
-    const auto path = file.getFullPathName();
-    const auto folder = PluginFolders::userPresetFolder().getFullPathName();
-
     setPresetFile (file);
-    setMessage ("Are you sure you want to overwrite this preset?\n\n\"" +
-                path.getLastCharacters (path.length() - folder.length() - 1) + "\"");
+    setMessage ("Are you sure you want to overwrite this preset?\n\n\"" + shownPresetPath (file) + "\"");
     show (2, 1);
 }
 

@@ -7,8 +7,7 @@
 #include "editor/presets/FactoryPresets.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
-#include "LenientXErrors.h"
-#include "TemporaryFolder.h"
+#include "EditorFolderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +24,6 @@ using Editor = TarquelVR5812AudioProcessorEditor;
 const char* const settingsTrue =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vornelPluginProperty>\r\n"
     "  <PresetProperties v100Copied=\"true\"/>\r\n</vornelPluginProperty>\r\n";
-
-bool writeText (const juce::File& file, const juce::String& text)
-{
-    return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
-}
 
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
@@ -63,32 +57,21 @@ private:
     juce::String saved_;
 };
 
-// A temporary HOME and common data folder, and editors opened and closed as a host does.
-class EditorFilesTest : public ::testing::Test
+// Editors opened and closed as a host does, over the temporary folders; no factory copy is
+// remembered from an earlier case.
+class EditorFilesTest : public EditorFolderFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        installLenientXErrorHandler();
-        gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    static void TearDownTestSuite() { gui_.reset(); }
-
     void SetUp() override
     {
-        home_ = std::make_unique<TemporaryHome> ("TarquelEditorFilesTest");
-        root_ = home_->getFolder();
-        ASSERT_TRUE (root_.isDirectory());
-        PluginFolders::setCommonApplicationDataOverride (root_.getChildFile ("common"));
-        ASSERT_TRUE (PluginFolders::userPresetFolder().isAChildOf (root_));
+        EditorFolderFixture::SetUp();
         FactoryPresets::forgetCopiesForTests();
     }
 
     void TearDown() override
     {
         FactoryPresets::forgetCopiesForTests();
-        PluginFolders::setCommonApplicationDataOverride ({});
-        home_.reset();
+        EditorFolderFixture::TearDown();
     }
 
     // Opens an editor and closes it again; returns how long the closing took, in seconds.
@@ -103,15 +86,7 @@ protected:
         editor.reset();
         return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     }
-
-    juce::File root_;
-
-private:
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui_;
-    std::unique_ptr<TemporaryHome> home_;
 };
-
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> EditorFilesTest::gui_;
 } // namespace
 
 //==============================================================================

@@ -7,8 +7,7 @@
 
 #include <TarquelArtwork.h>
 
-#include "LenientXErrors.h"
-#include "TemporaryFolder.h"
+#include "EditorFolderFixture.h"
 #include "tests/FileSnapshot.h"
 #include "tests/TimeLimit.h"
 
@@ -114,28 +113,13 @@ juce::MouseEvent mouseEventOn (juce::Component& component, int clicks, juce::Mod
             false};
 }
 
-// The user's documents live in a temporary HOME and the installer's folders in a temporary
-// common data folder; desktop requests are recorded, never started.
-class EditorTest : public ::testing::Test
+// Over the temporary folders; desktop requests are recorded, never started.
+class EditorTest : public EditorFolderFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        installLenientXErrorHandler();
-        gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    static void TearDownTestSuite() { gui_.reset(); }
-
     void SetUp() override
     {
-        home_ = std::make_unique<TemporaryHome> ("TarquelEditorTest");
-        root_ = home_->getFolder();
-        ASSERT_TRUE (root_.isDirectory());
-        PluginFolders::setCommonApplicationDataOverride (root_.getChildFile ("common"));
-
-        ASSERT_TRUE (PluginFolders::userPresetFolder().isAChildOf (root_));
-        ASSERT_TRUE (PluginFolders::factoryPresetFolder().isAChildOf (root_));
-
+        EditorFolderFixture::SetUp();
         DesktopOpener::setHandlerForTests ([this] (const juce::String& target) { opened_.add (target); });
     }
 
@@ -145,8 +129,7 @@ protected:
             close (*editors_.getLast());
         processors_.clear();
         DesktopOpener::setHandlerForTests ({});
-        PluginFolders::setCommonApplicationDataOverride ({});
-        home_.reset();
+        EditorFolderFixture::TearDown();
     }
 
     Processor& makeProcessor (bool prepared = true)
@@ -215,24 +198,12 @@ protected:
 
     static float valueOf (Processor& p, int index) { return p.getParameterObject (index)->getValue(); }
 
-    static bool writeText (const juce::File& file, const juce::String& text)
-    {
-        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
-    }
-
     static juce::String settingsText() { return PluginFolders::settingsFile().loadFileAsString(); }
 
-    juce::File root_;
     juce::StringArray opened_;
     juce::OwnedArray<Editor> editors_;
     juce::OwnedArray<Processor> processors_;
-
-private:
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui_;
-    std::unique_ptr<TemporaryHome> home_;
 };
-
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> EditorTest::gui_;
 
 const char* const settingsFalse =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<vornelPluginProperty>\r\n"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "editor/PluginFolders.h"
+
+#include "LenientXErrors.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The editor suites' common ground: the framework's GUI for the suite, the user's documents in
+// a temporary HOME and the installer's folders in a temporary common data folder below it.
+class EditorFolderFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        installLenientXErrorHandler();
+        gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    static void TearDownTestSuite() { gui_.reset(); }
+
+    void SetUp() override
+    {
+        home_ = std::make_unique<TemporaryHome> ("TarquelEditorTest");
+        root_ = home_->getFolder();
+        ASSERT_TRUE (root_.isDirectory());
+        PluginFolders::setCommonApplicationDataOverride (root_.getChildFile ("common"));
+
+        ASSERT_TRUE (PluginFolders::userPresetFolder().isAChildOf (root_));
+        ASSERT_TRUE (PluginFolders::factoryPresetFolder().isAChildOf (root_));
+    }
+
+    void TearDown() override
+    {
+        PluginFolders::setCommonApplicationDataOverride ({});
+        home_.reset();
+    }
+
+    static bool writeText (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
+    }
+
+    juce::File root_;
+
+private:
+    inline static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui_;
+    std::unique_ptr<TemporaryHome> home_;
+};
