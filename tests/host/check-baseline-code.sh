@@ -3,13 +3,16 @@
 # the AVX pipeline, which runs after a run-time check; anywhere else they would crash a processor
 # without AVX. Usage: check-baseline-code.sh <plug-in shared object>
 #
-# Every listing is captured whole into a variable and examined with shell tests: no pipeline
-# ends in a reader that may stop early, so no producer can die of SIGPIPE under pipefail.
+# The disassembly (hundreds of megabytes for a sanitizer build) streams through awk, which reads
+# it to the end; the short lists after it are captured into variables and examined with shell
+# tests. No pipeline ends in a reader that may stop early, so no producer can die of SIGPIPE
+# under pipefail.
 set -euo pipefail
 binary="$1"
 
-listing=$(objdump -d --no-show-raw-insn -C "$binary")
-vexFunctions=$(awk '/^[0-9a-f]+ <.*>:$/ { fn = $0 } /\tv[a-z0-9]+[ \t]/ { print fn }' <<< "$listing" | sort -u)
+vexFunctions=$(objdump -d --no-show-raw-insn -C "$binary" |
+               awk '/^[0-9a-f]+ <.*>:$/ { fn = $0; next }
+                    /\tv[a-z0-9]+[ \t]/ && !(fn in seen) { seen[fn]; print fn }' | sort -u)
 
 offenders=$(grep -Ev 'Quad|oversampling::avx' <<< "$vexFunctions" || true)
 if [ -n "$offenders" ]; then
