@@ -51,11 +51,77 @@ bool isTrimmedChar (juce::juce_wchar c) noexcept
     return c == ' ' || (c >= 9 && c <= 13);
 }
 
-// Whether the text after a '<' starts "!--" or "![CDATA[".
-bool opensCommentOrCData (juce::String::CharPointerType afterAngle) noexcept
+// Whether p, just after an '&', starts a reference of the kinds a document of ours holds: the
+// five predefined entities, or a complete decimal or hexadecimal character reference. The
+// parser looks any other name up, reading on to the next ';' wherever that is, and a
+// hexadecimal reference cut off by the end of the text makes it step past the terminator.
+bool isKnownReference (juce::String::CharPointerType p) noexcept
 {
-    return afterAngle.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0 ||
-           afterAngle.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0;
+    for (const auto* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
+        if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int)std::strlen (name)) == 0)
+            return true;
+
+    if (*p != '#')
+        return false;
+
+    const auto hex = *++p == 'x' || *p == 'X';
+    if (hex)
+        ++p;
+
+    int digits = 0;
+    for (; hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9'); ++p)
+        ++digits;
+
+    return digits > 0 && digits <= (hex ? 8 : 12) && *p == ';';
+}
+
+// Whether the text stays within what our documents ever hold. Every count is taken on the raw
+// text, wherever a character stands (in a value, a comment, text), so it can only be higher
+// than what the parser would make of it:
+// - element starts: every nesting level begins with one, so this bounds the parser's depth;
+// - '=' signs, in all and between two '<': every attribute the parser reads has one, and the
+//   parser keeps every attribute name in a global sorted pool for good;
+// - no "<!" other than a comment or a CDATA section: our documents never carry a document
+//   type, whose entities the framework expands without limit;
+// - no processing instruction after the first element start: one inside an element sends the
+//   parser into an endless loop;
+// - no reference other than the kinds our documents hold.
+bool isWithinDocumentBounds (const juce::String& text) noexcept
+{
+    int elementStarts = 0;
+    int equalSigns = 0;
+    int equalSignsSinceAngle = 0;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '=')
+        {
+            if (++equalSigns > maxAttributes || ++equalSignsSinceAngle > maxAttributesPerElement)
+                return false;
+        }
+        else if (c == '&')
+        {
+            if (!isKnownReference (p))
+                return false;
+        }
+        else if (c == '<')
+        {
+            equalSignsSinceAngle = 0;
+
+            const auto next = *p;
+            if (next == '?' && elementStarts > 0)
+                return false;
+            if (next == '!' && p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) != 0 &&
+                p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) != 0)
+                return false;
+            if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
+                return false;
+        }
+    }
+
+    return true;
 }
 
 #if !JUCE_WINDOWS
@@ -165,48 +231,21 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
     // sequence; our documents are plain UTF-8, so malformed text is refused.
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = std::strlen (bytes);
-    if (numBytes > (size_t)std::numeric_limits<int>::max() ||
-        !juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes))
+    if (numBytes > maxDocumentBytes || !juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes))
         return nullptr;
 
-    // Every nesting level begins with a '<' that is not part of a close tag, comment,
-    // declaration or processing instruction; counting those bounds the parser's depth.
-    // A processing instruction inside an element sends the parser into an endless loop,
-    // so only the leading declaration may have one.
-    // Our documents never carry a document type: the framework expands its entities
-    // without limit (endless recursion, exponential growth, reads past the end), so any
-    // "<!" that does not open a comment or a CDATA section is refused.
-    int elementStarts = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
-        const auto next = *p;
-        if (next == '?' && elementStarts > 0)
-            return nullptr;
-        if (next == '!' && !opensCommentOrCData (p))
-            return nullptr;
-        if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
-            return nullptr;
-    }
-
-    // A hexadecimal character reference cut off by the end of the text makes the parser
-    // step past the terminator.
-    const auto lastAmpersand = text.lastIndexOfChar ('&');
-    if (lastAmpersand >= 0)
-    {
-        const auto tail = text.substring (lastAmpersand + 1);
-        if (tail.startsWithIgnoreCase ("#x") && tail.substring (2).containsOnly ("0123456789abcdefABCDEF"))
-            return nullptr;
-    }
+    if (!isWithinDocumentBounds (text))
+        return nullptr;
 
     return juce::parseXML (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBytes)
 {
-    // The framing of the framework's copyXmlToBinary: magic number, text length, text.
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+    // The framing of the framework's copyXmlToBinary: magic number, text length, text and its
+    // terminating zero.
+    if (data == nullptr || sizeInBytes <= 8 || (size_t)sizeInBytes > maxDocumentBytes + 9 ||
+        juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return nullptr;
 
     const auto textLength = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -221,7 +260,7 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
     return parseDocument (juce::String::fromUTF8 (text, numBytes));
 }
 
-bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
+bool readDocumentFileBytes (const juce::File& file, juce::MemoryBlock& content)
 {
     content.reset();
     const auto path = file.getFullPathName();
@@ -229,21 +268,21 @@ bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
         return false;
 
 #if JUCE_WINDOWS
-    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxPresetFileBytes)
+    if (!file.existsAsFile() || file.getSize() > (juce::int64)maxDocumentBytes)
         return false;
 
     juce::FileInputStream stream (file);
     if (!stream.openedOk())
         return false;
 
-    const auto read = stream.readIntoMemoryBlock (content, (juce::ssize_t)maxPresetFileBytes + 1);
-    return read <= maxPresetFileBytes;
+    const auto read = stream.readIntoMemoryBlock (content, (juce::ssize_t)maxDocumentBytes + 1);
+    return read <= maxDocumentBytes;
 #else
     // Checked before it is opened: opening a device or a pipe may block or have effects of
     // its own. The link is followed, as the user may link presets in from elsewhere.
     struct stat info;
     if (::stat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode) ||
-        (juce::uint64)info.st_size > maxPresetFileBytes)
+        (juce::uint64)info.st_size > maxDocumentBytes)
         return false;
 
     // Non-blocking, so that an entry swapped for a pipe in between cannot hang the open; the
@@ -252,7 +291,7 @@ bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
     if (fd < 0)
         return false;
 
-    const auto ok = readRegularFile (fd, content, maxPresetFileBytes);
+    const auto ok = readRegularFile (fd, content, maxDocumentBytes);
     ::close (fd);
     if (!ok)
         content.reset();
@@ -260,10 +299,10 @@ bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content)
 #endif
 }
 
-std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file)
 {
     juce::MemoryBlock content;
-    if (!readPresetFileBytes (file, content))
+    if (!readDocumentFileBytes (file, content))
         return nullptr;
 
     // Decoded as the framework decodes a file's text: a byte-order mark, else UTF-8, else

@@ -30,24 +30,29 @@ int readInteger (const juce::String& text);
 // characters from tab to carriage return.
 bool isTrueText (const juce::String& text);
 
-// Document text parsed into an element tree, or nullptr. Refused before the
-// framework's parser sees it: malformed UTF-8, text with more element starts than
-// any document of ours holds (the parser recurses per nesting level and would
-// overflow the stack on hostile input), and any "<!" other than a comment or a CDATA
-// section (a document type, whose entities the parser expands without bounds).
+// Document text parsed into an element tree, or nullptr. Every document the plug-in reads (host
+// state, preset files, the settings file) comes through here, and what none of ours ever holds
+// is refused before the framework's parser sees any of it: malformed UTF-8, more than
+// maxDocumentBytes, more element starts than maxElementStarts (the parser recurses per nesting
+// level and would overflow the stack), more than maxAttributesPerElement attributes on one
+// element or maxAttributes in all (the parser keeps every attribute name in a global sorted
+// pool for good, at a cost that grows with the square of the distinct names), a document type
+// (whose entities the parser expands without bounds), and references other than the
+// predefined entities and complete character references.
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
-// A host data block as written by the framework's copyXmlToBinary, or nullptr.
+// A host data block as written by the framework's copyXmlToBinary, or nullptr; a block larger
+// than any document may be is refused unread.
 std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBytes);
 
-// A preset file. Read as text first so that no DTD inside it can pull in other files.
-// Only a regular file (links followed) of at most maxPresetFileBytes is read: a pipe would
-// block, a device never ends, and a real preset is about a kilobyte.
-std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
+// A document file (a preset, the settings file). Read as text first so that no DTD inside it
+// can pull in other files. Only a regular file (links followed) of at most maxDocumentBytes is
+// read: a pipe would block, a device never ends, and a real preset is about a kilobyte.
+std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file);
 
-// The bytes of a file under the same rules (a regular file of at most maxPresetFileBytes,
+// The bytes of a file under the same rules (a regular file of at most maxDocumentBytes,
 // checked before it is opened and read no further); false for any other entry.
-bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content);
+bool readDocumentFileBytes (const juce::File& file, juce::MemoryBlock& content);
 
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
 // wrapped at 60 columns, CRLF line ends) through a temporary file beside the target, so
@@ -55,6 +60,10 @@ bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content);
 // over a folder, through a link). True when the file was written.
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file);
 
+// Far above anything we write: a full host state is about 17 KB with some 230 elements, and no
+// element of ours carries more than four attributes.
+constexpr size_t maxDocumentBytes = 1024 * 1024;
 constexpr int maxElementStarts = 1024;
-constexpr size_t maxPresetFileBytes = 1024 * 1024;
+constexpr int maxAttributesPerElement = 16;
+constexpr int maxAttributes = 4096;
 } // namespace patchtext

@@ -137,7 +137,7 @@ void VornelPresetMenu::checkModified (TarquelVR5812AudioProcessor* processor)
     if (file == juce::File() || !file.existsAsFile())
         return;
 
-    loadedPresetXml_ = patchtext::parsePresetFile (file);
+    loadedPresetXml_ = patchtext::parseDocumentFile (file);
 
     if (loadedPresetXml_ != nullptr && processor->differsFromPatch (loadedPresetXml_.get()))
         markModified();
@@ -153,7 +153,7 @@ int VornelPresetMenu::loadPreset (TarquelVR5812AudioProcessor* processor, const 
     if (file == juce::File() || !file.existsAsFile())
         return 0;
 
-    loadedPresetXml_ = patchtext::parsePresetFile (file);
+    loadedPresetXml_ = patchtext::parseDocumentFile (file);
 
     if (loadedPresetXml_ == nullptr)
         return 0;

@@ -1,6 +1,7 @@
 #include "processor/PatchText.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 #include "tests/FileSnapshot.h"
+#include "tests/HostileDocuments.h"
 #include "tests/TimeLimit.h"
 #include "tests/editor/TemporaryFolder.h"
 
@@ -230,7 +231,7 @@ TEST (PatchDocument, GoldenPresetFileIsReproducedByteForByte)
 
     // Loading the golden file into a fresh processor gives the same channel back.
     Processor other;
-    EXPECT_EQ (other.loadPatch (patchtext::parsePresetFile (fixture ("PresetFile.tvrp")).get(), true),
+    EXPECT_EQ (other.loadPatch (patchtext::parseDocumentFile (fixture ("PresetFile.tvrp")).get(), true),
                patchLoaded);
     EXPECT_EQ (other.createPatch (true)->toString(), text);
     EXPECT_FALSE (other.differsFromPatch (processor.createPatch (true).get()));
@@ -652,6 +653,8 @@ TEST (PatchDocument, UnusableHostBlocksChangeNothing)
     blocks.push_back (hostBlock ("<vornelPatch><Properties><?pi?>text</Properties></vornelPatch>"));
     blocks.push_back (hostBlock ("<vornelPatch><Properties a=\"&#x"));
     blocks.push_back (hostBlock ("<vornelPatch>&#X1f"));
+    // Our own state, valid but for its size: refused before it is parsed.
+    blocks.push_back (hostBlock (text.paddedRight (' ', (int)patchtext::maxDocumentBytes + 1)));
 
     Processor processor;
     processor.getProgram (4).setValue (1, 3, 0.75f);
@@ -680,33 +683,13 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
-// Documents that make the framework's parser recurse without end, loop, grow without bound or
-// read past its buffer once it expands the entities of a document type.
-struct HostileDocument
-{
-    const char* what;
-    const char* text;
-};
-
-const HostileDocument hostileDocuments[] = {
-    {"self-referencing entity", "<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\">]><vornelPatch a=\"&e;\"/>"},
-    {"entity of escaped ampersands",
-     "<!DOCTYPE vornelPatch [<!ENTITY e \"&amp;&amp;e;\">]><vornelPatch a=\"&e;\"/>"},
-    {"entity of elements",
-     "<!DOCTYPE vornelPatch [<!ENTITY e \"<a>&e;&e;</a>\">]><vornelPatch>&e;</vornelPatch>"},
-    {"entity cut inside a character reference",
-     "<!DOCTYPE vornelPatch [<!ENTITY e \"<a>&#x41\">]><vornelPatch>&e;</vornelPatch>"},
-    {"declaration in lower case", "<!doctype vornelPatch [<!entity e \"X&e;\">]><vornelPatch a=\"&e;\"/>"},
-    {"declaration after the XML declaration",
-     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE vornelPatch SYSTEM \"/etc/hostname\">"
-     "<vornelPatch><Properties/></vornelPatch>"},
-    {"element declaration inside the document", "<vornelPatch><!ELEMENT a ANY><Properties/></vornelPatch>"},
-};
 } // namespace
 
-// Documents from strangers (a shared project, a shared preset pack) that carry a document type
-// are refused before the framework parses them: nothing changes, quickly, in little memory.
-TEST (PatchDocument, DocumentTypesAreRefusedAsHostStateAndAsPresetFiles)
+// Documents from strangers (a shared project, a shared preset pack) that the parser cannot take
+// safely are refused before it sees them: nothing changes, in little memory, and no slower than
+// an ordinary load of the largest document we accept, whatever the parser would have made of
+// them (the 100,000 distinct attribute names alone keep it busy for seconds).
+TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
 {
     const auto folder = createTemporaryFolder ("PatchDocumentTest");
     ASSERT_TRUE (folder.isDirectory());
@@ -714,31 +697,52 @@ TEST (PatchDocument, DocumentTypesAreRefusedAsHostStateAndAsPresetFiles)
     Processor processor;
     processor.prepareToPlay (44100.0, 64);
     setKnownProgram (processor);
+
+    // Host state in both slots, and the same text as a preset file.
+    const auto file = folder.getChildFile ("Document.tvrp");
+    // Returns how long it took; readsPreset says whether the file was read as a document.
+    bool readsPreset = false;
+    const auto loadEverywhere = [&] (const juce::String& text)
+    {
+        const auto block = hostBlock (text);
+        const auto start = std::chrono::steady_clock::now();
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+        processor.setCurrentProgramStateInformation (block.getData(), (int)block.getSize());
+        readsPreset = patchtext::parseDocumentFile (file) != nullptr;
+        return std::chrono::steady_clock::now() - start;
+    };
+
+    // The yardstick: our own state, padded with blanks to the largest size accepted.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto largest =
+        juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int)state.getSize() - 9)
+            .paddedRight (' ', (int)patchtext::maxDocumentBytes);
+    ASSERT_TRUE (file.replaceWithText (largest));
+    auto ordinary = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i)
+        ordinary = std::min (ordinary, loadEverywhere (largest));
+    EXPECT_TRUE (readsPreset);
     const auto before = snapshot (processor);
+
+    auto documents = hostileDocuments();
+    documents.push_back ({"1,000,000 distinct attribute names", distinctAttributes (1000000, 1000000)});
     const auto memoryBefore = peakMemoryKiB();
 
-    for (const auto& document : hostileDocuments)
+    for (const auto& document : documents)
     {
         SCOPED_TRACE (document.what);
-        const auto file = folder.getChildFile ("Hostile.tvrp");
         ASSERT_TRUE (file.replaceWithText (document.text));
         const auto filesBefore = snapshotFiles (folder);
-        const auto block = hostBlock (document.text);
 
-        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration taken;
         {
-            const TimeLimit limit (std::chrono::seconds (10), document.what);
+            const TimeLimit limit (std::chrono::seconds (20), document.what);
             EXPECT_EQ (patchtext::parseDocument (document.text), nullptr);
-
-            processor.setStateInformation (block.getData(), (int)block.getSize());
-            processor.setCurrentProgramStateInformation (block.getData(), (int)block.getSize());
-
-            const auto preset = patchtext::parsePresetFile (file);
-            EXPECT_EQ (preset, nullptr);
-            EXPECT_EQ (processor.loadPatch (preset.get(), true), patchNotRecognised);
-            EXPECT_FALSE (processor.differsFromPatch (preset.get()));
+            taken = loadEverywhere (document.text);
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+        EXPECT_FALSE (readsPreset);
+        EXPECT_LT (taken, 4 * ordinary);
         EXPECT_TRUE (snapshot (processor) == before);
         EXPECT_TRUE (snapshotFiles (folder) == filesBefore);
     }
@@ -784,9 +788,9 @@ TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
         big << " ";
     }
     ASSERT_TRUE (make ("Folder.tvrp").createDirectory().wasOk());
-    const auto exact = padTo (patchtext::maxPresetFileBytes);
+    const auto exact = padTo (patchtext::maxDocumentBytes);
     ASSERT_TRUE (make ("Exact.tvrp").replaceWithData (exact.data(), exact.size()));
-    const auto over = padTo (patchtext::maxPresetFileBytes + 1);
+    const auto over = padTo (patchtext::maxDocumentBytes + 1);
     ASSERT_TRUE (make ("Over.tvrp").replaceWithData (over.data(), over.size()));
     ASSERT_TRUE (make ("Real.tvrp").replaceWithText (valid));
     ASSERT_EQ (::symlink ("Real.tvrp", make ("Link.tvrp").getFullPathName().toRawUTF8()), 0);
@@ -813,7 +817,7 @@ TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
         std::unique_ptr<juce::XmlElement> document;
         {
             const TimeLimit limit (std::chrono::seconds (10), c.name);
-            document = patchtext::parsePresetFile (make (c.name));
+            document = patchtext::parseDocumentFile (make (c.name));
         }
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
         EXPECT_EQ (document != nullptr, c.reads);
