@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ std::string findOpener()
 // Starts xdg-open with the target as its one argument and no shell in between, so nothing in a
 // path (quotes, "$(...)", backticks) is ever read as a command. The opener is started from a
 // short-lived intermediate process, so it belongs to no one here and leaves no zombie behind.
+// True once the opener runs: a failed exec reports its error through a pipe that a successful
+// one closes.
 bool startOpener (const juce::String& target)
 {
     const auto opener = findOpener();
@@ -51,9 +54,17 @@ bool startOpener (const juce::String& target)
     std::string argument = target.toStdString();
     std::vector<char*> argv{const_cast<char*> (opener.c_str()), argument.data(), nullptr};
 
+    int report[2];
+    if (::pipe2 (report, O_CLOEXEC) != 0)
+        return false;
+
     const auto child = ::fork();
     if (child < 0)
+    {
+        ::close (report[0]);
+        ::close (report[1]);
         return false;
+    }
 
     if (child == 0)
     {
@@ -61,47 +72,59 @@ bool startOpener (const juce::String& target)
         if (::fork() == 0)
         {
             ::execve (argv[0], argv.data(), environ);
+            const int error = errno;
+            (void)!::write (report[1], &error, sizeof (error));
             ::_exit (127);
         }
         ::_exit (0);
     }
 
+    ::close (report[1]);
     int status = 0;
     while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
     {
     }
-    return true;
+
+    // End of file: the opener's exec closed the pipe. An error number, or no grandchild at all
+    // (the intermediate process could not fork), is a failure.
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read (report[0], &error, sizeof (error))) < 0 && errno == EINTR)
+    {
+    }
+    ::close (report[0]);
+    return n == 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 #endif
 } // namespace
 
-void openFile (const juce::File& file)
+bool openFile (const juce::File& file)
 {
     if (auto& handler = testHandler())
     {
         handler (file.getFullPathName());
-        return;
+        return true;
     }
 
 #if JUCE_LINUX || JUCE_BSD
-    startOpener (file.getFullPathName());
+    return startOpener (file.getFullPathName());
 #else
-    file.startAsProcess();
+    return file.startAsProcess();
 #endif
 }
 
-void openWebPage (const juce::URL& url)
+bool openWebPage (const juce::URL& url)
 {
     if (auto& handler = testHandler())
     {
         handler (url.toString (false));
-        return;
+        return true;
     }
 
 #if JUCE_LINUX || JUCE_BSD
-    startOpener (url.toString (true));
+    return startOpener (url.toString (true));
 #else
-    url.launchInDefaultBrowser();
+    return url.launchInDefaultBrowser();
 #endif
 }
 

@@ -4,7 +4,6 @@
 #include "dsp/model/ModelFrame.h"
 #include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
-#include "editor/presets/FactoryPresets.h"
 #include "editor/widgets/ArtworkImage.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
@@ -56,9 +55,9 @@ TarquelVR5812AudioProcessorEditor::TarquelVR5812AudioProcessorEditor (TarquelVR5
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel_);
 
     const auto settingsFile = PluginFolders::settingsFile();
-    presetsCopied_ =
-        FactoryPresets::readCopiedFlag (settingsFile) || FactoryPresets::isCopyRemembered (settingsFile);
-    installDefaultPresets();
+    installDefaultPresets (FactoryPresets::isCopyRemembered (settingsFile)
+                               ? FactoryPresets::CopyRecord::copied
+                               : FactoryPresets::readCopyRecord (settingsFile));
 
     backgroundImage_ = TARQUEL_ARTWORK (background);
 
@@ -598,26 +597,31 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
             break;
 
         case 3:
-            DesktopOpener::openFile (PluginFolders::userPresetFolder());
+        {
+            const auto folder = PluginFolders::userPresetFolder();
+            if (!DesktopOpener::openFile (folder))
+                showOpenerError ("the preset folder", folder.getFullPathName());
             break;
+        }
 
         case 4:
         {
             const auto manual = PluginFolders::userManual();
-            if (manual.existsAsFile())
-            {
-                DesktopOpener::openFile (manual);
-            }
-            else
+            if (!manual.existsAsFile())
             {
                 alert_->setMessage ("User manual on: \"" + manual.getFullPathName() + "\" is not available.");
                 alert_->show (1, 4);
+            }
+            else if (!DesktopOpener::openFile (manual))
+            {
+                showOpenerError ("the user manual", manual.getFullPathName());
             }
             break;
         }
 
         case 5:
-            DesktopOpener::openWebPage (juce::URL (TARQUEL_WEB_PAGE));
+            if (!DesktopOpener::openWebPage (juce::URL (TARQUEL_WEB_PAGE)))
+                showOpenerError ("the web page", TARQUEL_WEB_PAGE);
             break;
 
         default:
@@ -625,10 +629,17 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
     }
 }
 
-//==============================================================================
-void TarquelVR5812AudioProcessorEditor::installDefaultPresets()
+// Without a desktop opener nothing would show at all.
+void TarquelVR5812AudioProcessorEditor::showOpenerError (const juce::String& what, const juce::String& where)
 {
-    presetsCopied_ = FactoryPresets::install (presetsCopied_);
+    alert_->setMessage ("Couldn't open " + what + "!\n\n\"" + where + "\"");
+    alert_->show (1, 4);
+}
+
+//==============================================================================
+void TarquelVR5812AudioProcessorEditor::installDefaultPresets (FactoryPresets::CopyRecord record)
+{
+    presetsCopied_ = FactoryPresets::install (record);
 }
 
 void TarquelVR5812AudioProcessorEditor::createUserPresetFolder()

@@ -5,6 +5,7 @@
 #include "editor/dialogs/VornelPresetBrowser.h"
 #include "editor/dialogs/VornelSplashScreen.h"
 #include "editor/lookandfeel/LookAndFeel_VornelJ5.h"
+#include "editor/presets/FactoryPresets.h"
 #include "editor/presets/VornelPresetMenu.h"
 #include "editor/widgets/Vornel2StateButton.h"
 #include "editor/widgets/Vornel2StateKickButton.h"
@@ -34,8 +35,9 @@ public:
     void timerCallback() override;
 
     // Copies the factory presets into the user preset folder until a copy has copied any of
-    // them; same-named user presets are replaced at most once.
-    void installDefaultPresets();
+    // them, given what the settings file recorded; same-named user presets are replaced at most
+    // once, and never after an unreadable record.
+    void installDefaultPresets (FactoryPresets::CopyRecord record);
     // Creates the user preset folder when it is missing; the save browser needs a folder to show.
     void createUserPresetFolder();
 
@@ -53,6 +55,7 @@ public:
 private:
     void createChildren();
     void loadAndReportPreset();
+    void showOpenerError (const juce::String& what, const juce::String& where);
     void setCopyButtonArtwork (int channel);
     void setFloatParameter (int index, double knobValue);
     void setChoiceParameter (int index, int choice);

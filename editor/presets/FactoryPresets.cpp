@@ -1,14 +1,18 @@
 #include "editor/presets/FactoryPresets.h"
 
 #include "editor/PluginFolders.h"
+#include "editor/presets/VornelOptionMenuTree.h"
 #include "processor/PatchText.h"
 #include "processor/SafeFileWriter.h"
+
+#include <set>
+#include <vector>
 
 namespace FactoryPresets
 {
 namespace
 {
-constexpr int maxFolderDepth = 16;
+using Tree = VornelOptionMenuTree;
 
 // Settings files whose copy counted as done in this process.
 juce::CriticalSection rememberedLock;
@@ -25,26 +29,67 @@ bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceE
         return false;
 
     juce::MemoryBlock content;
-    return patchtext::readPresetFileBytes (from, content) &&
+    return patchtext::readDocumentFileBytes (from, content) &&
            safefile::replaceContents (to, content.getData(), content.getSize());
 }
 
-// Copies the regular files of a tree (links followed, files before sub-folders) and returns how
-// many it copied; a file that cannot be read or written is skipped.
-int copyFolder (const juce::File& from, const juce::File& to, bool replaceExisting, int depth)
+// One copy of a tree, bounded as a scan of the preset menu is: a factory folder may hold links,
+// even a link back to itself, and the copy runs on the message thread as the editor opens.
+class TreeCopy
 {
-    if (depth > maxFolderDepth || !from.isDirectory() || !to.createDirectory().wasOk())
-        return 0;
+public:
+    explicit TreeCopy (bool replaceExisting)
+        : replaceExisting_ (replaceExisting)
+    {
+    }
 
-    int copied = 0;
-    for (const auto& file : from.findChildFiles (juce::File::findFiles, false))
-        copied += copyPresetFile (file, to.getChildFile (file.getFileName()), replaceExisting) ? 1 : 0;
+    // Copies the regular files of the tree (links followed, files before sub-folders) and
+    // returns how many it copied; a file that cannot be read or written is skipped.
+    int copy (const juce::File& from, const juce::File& to)
+    {
+        visitedFolders_.insert (Tree::folderIdentity (from));
+        copyFolder (from, to, 0);
+        return copied_;
+    }
 
-    for (const auto& folder : from.findChildFiles (juce::File::findDirectories, false))
-        copied += copyFolder (folder, to.getChildFile (folder.getFileName()), replaceExisting, depth + 1);
+private:
+    void copyFolder (const juce::File& from, const juce::File& to, int depth)
+    {
+        if (!from.isDirectory() || !to.createDirectory().wasOk())
+            return;
 
-    return copied;
-}
+        std::vector<juce::File> files;
+        std::vector<juce::File> folders;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (from, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (++entries_ > Tree::maxScannedEntries)
+                break;
+            (entry.isDirectory() ? folders : files).push_back (entry.getFile());
+        }
+
+        for (const auto& file : files)
+        {
+            if (++files_ > Tree::maxScannedItems)
+                return;
+            copied_ += copyPresetFile (file, to.getChildFile (file.getFileName()), replaceExisting_) ? 1 : 0;
+        }
+
+        for (const auto& folder : folders)
+        {
+            if (depth >= Tree::maxScannedDepth || (int)visitedFolders_.size() >= Tree::maxScannedFolders)
+                return;
+            if (visitedFolders_.insert (Tree::folderIdentity (folder)).second)
+                copyFolder (folder, to.getChildFile (folder.getFileName()), depth + 1);
+        }
+    }
+
+    const bool replaceExisting_;
+    std::set<juce::String> visitedFolders_;
+    int entries_ = 0;
+    int files_ = 0;
+    int copied_ = 0;
+};
 
 void remember (const juce::File& settingsFile)
 {
@@ -53,22 +98,21 @@ void remember (const juce::File& settingsFile)
 }
 } // namespace
 
-bool readCopiedFlag (const juce::File& settingsFile)
+CopyRecord readCopyRecord (const juce::File& settingsFile)
 {
-    juce::MemoryBlock content;
-    if (!patchtext::readPresetFileBytes (settingsFile, content))
-        return false;
+    if (!settingsFile.exists() && !settingsFile.isSymbolicLink())
+        return CopyRecord::notCopied;
 
-    const auto root = juce::XmlDocument::parse (content.toString());
+    const auto root = patchtext::parseDocumentFile (settingsFile);
     if (root == nullptr)
-        return false;
+        return CopyRecord::unreadable;
 
     // The root's own tag is not checked; the element is found whatever its letter case.
     for (auto* element : root->getChildIterator())
         if (element->getTagName().equalsIgnoreCase ("PresetProperties"))
-            return element->getBoolAttribute ("v100Copied");
+            return element->getBoolAttribute ("v100Copied") ? CopyRecord::copied : CopyRecord::notCopied;
 
-    return false;
+    return CopyRecord::unreadable;
 }
 
 bool writeCopiedFlag (const juce::File& settingsFile, bool copied)
@@ -90,19 +134,31 @@ bool isCopyRemembered (const juce::File& settingsFile)
     return rememberedCopies().contains (settingsFile.getFullPathName());
 }
 
-bool install (bool presetsCopied)
+bool install (CopyRecord record)
 {
     const auto userFolder = PluginFolders::userPresetFolder();
     const auto factoryFolder = PluginFolders::factoryPresetFolder();
     const auto settingsFile = PluginFolders::settingsFile();
 
-    if (!presetsCopied && factoryFolder.isDirectory())
+    if (record == CopyRecord::copied)
+        return true;
+
+    // What the file held is unknown, so nothing is replaced; the copy made before may have
+    // missed presets that a new factory set brings.
+    if (record == CopyRecord::unreadable)
+    {
+        if (factoryFolder.isDirectory() && TreeCopy (false).copy (factoryFolder, userFolder) > 0)
+            remember (settingsFile);
+        return true;
+    }
+
+    if (factoryFolder.isDirectory())
     {
         // The flag goes down before any user preset is replaced, so a later opening never
         // replaces one again; where it cannot be recorded, the copy only adds what is missing.
         const auto recorded = writeCopiedFlag (settingsFile, true);
 
-        if (copyFolder (factoryFolder, userFolder, recorded, 0) > 0)
+        if (TreeCopy (recorded).copy (factoryFolder, userFolder) > 0)
         {
             remember (settingsFile);
             return true;
@@ -112,13 +168,10 @@ bool install (bool presetsCopied)
             writeCopiedFlag (settingsFile, false);
     }
 
-    if (presetsCopied)
-        return true;
-
     // Only a user without any preset folder gets the fallback set; it is not recorded as copied.
     const auto fallbackFolder = PluginFolders::fallbackFactoryPresetFolder();
     if (!userFolder.isDirectory() && fallbackFolder.isDirectory())
-        copyFolder (fallbackFolder, userFolder, false, 0);
+        TreeCopy (false).copy (fallbackFolder, userFolder);
 
     return false;
 }

@@ -8,9 +8,18 @@
 // counts as done, in the settings file and, for the rest of the process, in memory.
 namespace FactoryPresets
 {
-// The flag as the settings file holds it; false when the file is missing, not a regular file,
-// too large to be ours, or not a settings document.
-bool readCopiedFlag (const juce::File& settingsFile);
+// What the settings file records of the factory copy.
+enum class CopyRecord
+{
+    notCopied, // no settings file, or "v100Copied" false
+    copied,    // "v100Copied" true
+    unreadable // a settings file is there but is refused or is no settings document
+};
+
+// The settings file read through the guarded document reader. A file that is there but is not
+// read (not a regular file, too large, malformed, hostile, or not ours) is unreadable: it may
+// have held "true", so it must never let a copy replace user presets.
+CopyRecord readCopyRecord (const juce::File& settingsFile);
 
 // Writes the settings document holding the flag, in one try, through a temporary file that
 // replaces the old one; true when the new document is in place.
@@ -20,11 +29,12 @@ bool writeCopiedFlag (const juce::File& settingsFile, bool copied);
 // process, whatever the settings file could record.
 bool isCopyRemembered (const juce::File& settingsFile);
 
-// The editor's first-run installation: copies the factory tree (regular files of at most 1 MiB,
-// folders at most 16 levels deep, each file through a temporary file; a file that fails is
-// skipped) and, for a user without a preset folder, the fallback set. Returns the new value of
-// the editor's "presets copied" flag.
-bool install (bool presetsCopied);
+// The editor's first-run installation: copies the factory tree and, for a user without a preset
+// folder, the fallback set. The copy takes regular files of at most 1 MiB, each through a
+// temporary file (a file that fails is skipped), within the preset menu's scan bounds, each real
+// folder once however links lead to it. After an unreadable record it only adds missing presets
+// and counts as a copy made before. Returns the new value of the editor's "presets copied" flag.
+bool install (CopyRecord record);
 
 // Forgets what install remembered, as a new process would.
 void forgetCopiesForTests();

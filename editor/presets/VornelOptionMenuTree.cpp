@@ -8,29 +8,9 @@ namespace
 {
 constexpr int standardItemHeight = 20;
 
-// Bounds of one scan. Links keep working, but a link to a large tree (the whole disk) must not
-// stall the window: far more presets and folders than any user keeps, and deeper nesting.
-constexpr int maxScannedItems = 10000;
-constexpr int maxScannedFolders = 1000;
-constexpr int maxScannedDepth = 16;
-constexpr int maxScannedEntries = 50000; // files and folders looked at, matching or not
-
 int compareNames (const juce::String& a, const juce::String& b)
 {
     return a.compareNatural (b, false);
-}
-
-// What makes a folder the same real folder however it is reached: device and file number
-// where the platform has them, else the path with links resolved.
-juce::String folderIdentity (const juce::File& folder)
-{
-#if !JUCE_WINDOWS
-    struct stat info;
-
-    if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
-        return juce::String ((juce::uint64)info.st_dev) + ":" + juce::String ((juce::uint64)info.st_ino);
-#endif
-    return folder.getLinkedTarget().getFullPathName().toLowerCase();
 }
 } // namespace
 
@@ -45,6 +25,17 @@ VornelOptionMenuTree::VornelOptionMenuTree (const juce::String& name)
 }
 
 VornelOptionMenuTree::~VornelOptionMenuTree() = default;
+
+juce::String VornelOptionMenuTree::folderIdentity (const juce::File& folder)
+{
+#if !JUCE_WINDOWS
+    struct stat info;
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+        return juce::String ((juce::uint64)info.st_dev) + ":" + juce::String ((juce::uint64)info.st_ino);
+#endif
+    return folder.getLinkedTarget().getFullPathName().toLowerCase();
+}
 
 juce::String VornelOptionMenuTree::withPlatformSeparators (const juce::String& path)
 {

@@ -30,6 +30,19 @@ public:
     virtual void selectNext();
     virtual void selectPrevious();
 
+    // Bounds of one scan of a preset tree, here and in the factory copy. Links keep working, but
+    // a link to a large tree (the whole disk) must not stall the window: far more presets and
+    // folders than any user keeps, and deeper nesting.
+    static constexpr int maxScannedItems = 10000;
+    static constexpr int maxScannedFolders = 1000;
+    static constexpr int maxScannedDepth = 16;
+    static constexpr int maxScannedEntries = 50000; // files and folders looked at, matching or not
+
+    // What makes a folder the same real folder however it is reached (device and file number
+    // where the platform has them, else the path with links resolved), so that a scan lists
+    // each real folder once.
+    static juce::String folderIdentity (const juce::File& folder);
+
     // A stored name with either separator written with this platform's separator.
     static juce::String withPlatformSeparators (const juce::String& path);
 

@@ -8,11 +8,15 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "EditorFolderFixture.h"
+#include "tests/HostileDocuments.h"
+#include "tests/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,17 +78,23 @@ protected:
         EditorFolderFixture::TearDown();
     }
 
-    // Opens an editor and closes it again; returns how long the closing took, in seconds.
-    double openAndClose()
+    struct Durations
+    {
+        std::chrono::steady_clock::duration opening, closing;
+    };
+
+    // Opens an editor and closes it again, as a host does; the time each took.
+    Durations openAndClose()
     {
         TarquelVR5812AudioProcessor processor;
+        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         EXPECT_NE (dynamic_cast<Editor*> (editor.get()), nullptr);
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto opened = std::chrono::steady_clock::now();
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        return {opened - start, std::chrono::steady_clock::now() - opened};
     }
 };
 } // namespace
@@ -194,13 +204,17 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         ASSERT_TRUE (c.makeUnwritable());
         ASSERT_FALSE (settings.replaceWithText ("probe")) << "the settings file can be written";
 
-        EXPECT_LT (openAndClose(), 0.25);
+        // Closing gives up on the settings file at once: quicker than the opening, which decodes
+        // the artwork.
+        const auto first = openAndClose();
+        EXPECT_LT (first.closing, first.opening);
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
 
         // Remembered for the rest of the process: a preset the user deleted stays deleted...
         ASSERT_TRUE (user.getChildFile ("New.tvrp").deleteFile());
-        EXPECT_LT (openAndClose(), 0.25);
+        const auto again = openAndClose();
+        EXPECT_LT (again.closing, again.opening);
         EXPECT_FALSE (user.getChildFile ("New.tvrp").exists());
 
         // ...and a later process adds it back without touching the user's own.
@@ -278,4 +292,184 @@ TEST_F (EditorFilesTest, FileMenuHandsPathsToTheOpenerWithNoShell)
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
+}
+
+// Without a desktop opener that starts (none on PATH, or one that cannot run), the folder, the
+// manual and the web page say so in the error alert instead of showing nothing.
+TEST_F (EditorFilesTest, FileMenuSaysSoWhenTheOpenerCannotStart)
+{
+    const auto bin = root_.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    const auto manual = PluginFolders::userManual();
+    ASSERT_TRUE (writeText (manual, "%PDF"));
+    const auto folder = PluginFolders::userPresetFolder();
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> makeOpener;
+    };
+    const Case cases[] = {
+        {"no opener on PATH", [] { return true; }},
+        {"an opener that cannot run",
+         [&]
+         {
+             const auto opener = bin.getChildFile ("xdg-open");
+             return opener.replaceWithText ("#!/nonexistent/interpreter\n") &&
+                    opener.setExecutePermission (true);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.makeOpener());
+        const ScopedEnvironment path ("PATH", bin.getFullPathName());
+
+        TarquelVR5812AudioProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& e = dynamic_cast<Editor&> (*editor);
+        auto& alert = child (e, "alert_");
+
+        const std::pair<int, juce::String> items[] = {
+            {3, "Couldn't open the preset folder!\n\n\"" + folder.getFullPathName() + "\""},
+            {4, "Couldn't open the user manual!\n\n\"" + manual.getFullPathName() + "\""},
+            {5, "Couldn't open the web page!\n\n\"" TARQUEL_WEB_PAGE "\""},
+        };
+        for (const auto& [item, message] : items)
+        {
+            EXPECT_FALSE (alert.isVisible());
+            e.handleFileMenu (item);
+            EXPECT_TRUE (alert.isVisible()) << item;
+            EXPECT_EQ (panelMessage (alert), message);
+            child<juce::Button> (alert, "OK").onClick();
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
+//==============================================================================
+// The settings folder travels with shared preset packs. Whatever lies there as the settings file
+// (hostile XML, a huge file, a pipe, a device, a document that is not ours) the editor opens as
+// usual and, not knowing what the file held, replaces no user preset: it only adds the missing
+// factory presets and counts the copy as made.
+TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserPreset)
+{
+    const auto settings = PluginFolders::settingsFile();
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+
+    // What an ordinary opening takes here (a new user: nothing to read, nothing to copy).
+    const auto ordinary = openAndClose().opening;
+    ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
+    ASSERT_TRUE (writeText (factory.getChildFile ("New.tvrp"), "factory new"));
+
+    struct Case
+    {
+        juce::String what;
+        std::function<bool()> place;
+        bool regularFile;
+    };
+    std::vector<Case> cases;
+    for (const auto& document : hostileDocuments())
+        cases.push_back (
+            {document.what, [&, text = document.text] { return writeText (settings, text); }, true});
+    cases.push_back (
+        {"larger than any document",
+         [&] { return writeText (settings, juce::String (settingsTrue).paddedRight (' ', 2 << 20)); }, true});
+    cases.push_back (
+        {"not a settings document",
+         [&] { return writeText (settings, "<vornelPluginProperty><Other/></vornelPluginProperty>"); },
+         true});
+    cases.push_back ({"empty", [&] { return writeText (settings, {}); }, true});
+    cases.push_back ({"pipe",
+                      [&]
+                      {
+                          return settings.getParentDirectory().createDirectory().wasOk() &&
+                                 ::mkfifo (settings.getFullPathName().toRawUTF8(), 0600) == 0;
+                      },
+                      false});
+    cases.push_back ({"link to /dev/zero",
+                      [&]
+                      {
+                          return settings.getParentDirectory().createDirectory().wasOk() &&
+                                 juce::File ("/dev/zero").createSymbolicLink (settings, true);
+                      },
+                      false});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.deleteRecursively());
+        ASSERT_TRUE (settings.deleteFile());
+        FactoryPresets::forgetCopiesForTests();
+        ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "mine"));
+        ASSERT_TRUE (c.place());
+
+        Durations opened;
+        {
+            const TimeLimit limit (std::chrono::seconds (60), c.what.toStdString());
+            opened = openAndClose();
+        }
+        EXPECT_LT (opened.opening, 4 * ordinary);
+        EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
+        EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
+
+        // Closing puts a settings file of ours in place of a regular one; a pipe or a device is
+        // never written to. A later session replaces nothing either.
+        struct stat entry;
+        ASSERT_EQ (::lstat (settings.getFullPathName().toRawUTF8(), &entry), 0);
+        EXPECT_EQ (S_ISREG (entry.st_mode), c.regularFile);
+        if (c.regularFile)
+        {
+            EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
+        }
+        FactoryPresets::forgetCopiesForTests();
+        openAndClose();
+        EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
+    }
+}
+
+// A factory folder may hold links, even back to itself: the copy takes each real folder once and
+// stays within the preset menu's bounds, and the editor opens at its usual speed.
+TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
+{
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto ordinary = openAndClose().opening;
+    ASSERT_TRUE (PluginFolders::settingsFile().deleteFile());
+
+    ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "lead"));
+    ASSERT_TRUE (writeText (factory.getChildFile ("Sub/Soft.tvrp"), "soft"));
+    ASSERT_TRUE (factory.createSymbolicLink (factory.getChildFile ("Sub/Back"), true));
+    ASSERT_TRUE (factory.createSymbolicLink (factory.getChildFile ("Again"), true));
+    auto deep = factory.getChildFile ("Deep");
+    for (int level = 1; level <= 20; ++level, deep = deep.getChildFile ("Deep"))
+        ASSERT_TRUE (writeText (deep.getChildFile ("Level" + juce::String (level) + ".tvrp"), "deep"));
+
+    Durations opened;
+    {
+        const TimeLimit limit (std::chrono::seconds (60), "a factory folder with link loops");
+        opened = openAndClose();
+    }
+    EXPECT_LT (opened.opening, 4 * ordinary);
+
+    juce::StringArray copied;
+    for (const auto& entry : juce::RangedDirectoryIterator (user, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::no))
+        copied.add (entry.getFile().getRelativePathFrom (user));
+    copied.sort (true);
+
+    // The deep chain is copied down to the menu's sixteenth level below the top.
+    juce::StringArray expected{"Lead.tvrp", "Sub/Soft.tvrp"};
+    juce::String path;
+    for (int level = 1; level <= 16; ++level)
+    {
+        path += "Deep/";
+        expected.add (path + "Level" + juce::String (level) + ".tvrp");
+    }
+    expected.sort (true);
+    EXPECT_EQ (copied, expected);
 }

@@ -8,6 +8,26 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+
+// The editor's or a panel's child component of that name and type; the test fails without one.
+template <typename Type = juce::Component>
+Type& child (juce::Component& parent, const juce::String& name)
+{
+    for (auto* c : parent.getChildren())
+        if (c->getName() == name)
+            if (auto* typed = dynamic_cast<Type*> (c))
+                return *typed;
+
+    ADD_FAILURE() << "no child " << name;
+    throw std::runtime_error ("missing child");
+}
+
+// The message a panel shows.
+inline juce::String panelMessage (juce::Component& panel)
+{
+    return child<juce::Label> (panel, "titleText_").getText();
+}
 
 // The editor suites' common ground: the framework's GUI for the suite, the user's documents in
 // a temporary HOME and the installer's folders in a temporary common data folder below it.

@@ -26,23 +26,6 @@ namespace
 using Processor = TarquelVR5812AudioProcessor;
 using Editor = TarquelVR5812AudioProcessorEditor;
 
-template <typename Type = juce::Component>
-Type& child (juce::Component& parent, const juce::String& name)
-{
-    for (auto* c : parent.getChildren())
-        if (c->getName() == name)
-            if (auto* typed = dynamic_cast<Type*> (c))
-                return *typed;
-
-    ADD_FAILURE() << "no child " << name;
-    throw std::runtime_error ("missing child");
-}
-
-juce::String panelMessage (juce::Component& panel)
-{
-    return child<juce::Label> (panel, "titleText_").getText();
-}
-
 // Whether an alert shows the error icon (icon 4, 325 pixels wide; the warning is 326).
 struct AlertIcon : public VornelAlertComponent
 {
