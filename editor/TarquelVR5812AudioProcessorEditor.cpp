@@ -477,12 +477,7 @@ void TarquelVR5812AudioProcessorEditor::switchAbChannel()
 
 void TarquelVR5812AudioProcessorEditor::copyAbChannel()
 {
-    const auto from = abButton_->getToggleState() ? 1 : 0;
-    const auto to = 1 - from;
-    auto& program = processor_->getCurrentProgramRecord();
-
-    for (int i = 0; processor_->getParameterInfo (i) != nullptr; ++i)
-        program.setValue (to, i, program.getValue (from, i));
+    processor_->copyChannelToOther (abButton_->getToggleState() ? 1 : 0);
 }
 
 // With no preset in the folder there is nothing to step to, and nothing to report.

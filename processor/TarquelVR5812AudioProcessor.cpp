@@ -202,6 +202,15 @@ void TarquelVR5812AudioProcessor::parameterValueChanged (int index, float newVal
     if (!juce::isPositiveAndBelow (index, numParameters))
         return;
 
+    // A load's value passed on to the host after the lock: taken when it was written. Only the
+    // first such call is ours; a host that answers with a change of its own is heard as usual.
+    auto& announced = announcement();
+    if (announced.parameter == getParameterObject (index) && announced.value == newValue)
+    {
+        announced.parameter = nullptr;
+        return;
+    }
+
     // A host may send anything; a value that is not a number is refused and the
     // parameter keeps the value it had, so nothing non-finite reaches a program or model.
     if (!std::isfinite (newValue))
@@ -359,6 +368,17 @@ void TarquelVR5812AudioProcessor::applyChannelToParameters (HostNotice& notice, 
         writeParameterForHost (notice, j, program.getValue (channel, j));
 }
 
+void TarquelVR5812AudioProcessor::copyChannelToOther (int source)
+{
+    if (!juce::isPositiveAndBelow (source, ProgramRecord::numChannels))
+        return;
+
+    const juce::ScopedLock load (loadLock_);
+    auto& program = bank_.getCurrentProgramRecord();
+    for (int j = 0; j < numParameters; ++j)
+        program.setValue (1 - source, j, program.getValue (source, j));
+}
+
 //==============================================================================
 void TarquelVR5812AudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
 {
@@ -381,6 +401,12 @@ bool& TarquelVR5812AudioProcessor::inAudioCallback() noexcept
     return inside;
 }
 
+TarquelVR5812AudioProcessor::Announcement& TarquelVR5812AudioProcessor::announcement() noexcept
+{
+    static thread_local Announcement current;
+    return current;
+}
+
 // Whether the wrapper would hold this thread's parameter changes back (see the class comment).
 TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNotice() const
 {
@@ -392,36 +418,42 @@ TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNo
     return notice;
 }
 
-// The parameter road of a notifying write of the parameter's own value for a stored one; with a
-// direct notice the wrapper is left out and the parameter is remembered for finishHostNotice.
-// The current channel keeps the stored value itself, so a document saved later says what the
-// loaded one said.
+// A load's write of the parameter's own value for a stored one, under loadLock_: the parameter,
+// the program and the models take it at once, as a notifying write would, and the value is
+// recorded for finishHostNotice to send. The current channel keeps the stored value itself, so a
+// document saved later says what the loaded one said.
 void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int index, float value)
 {
     auto* parameter = getParameterObject (index);
     const auto own = parameterValueFor (*parameter, value);
-    if (notice.direct)
-    {
-        parameter->setValue (own);
-        parameterValueChanged (index, own);
-        notice.written[(size_t)index] = true;
-    }
-    else
-    {
-        parameter->setValueNotifyingHost (own);
-    }
+    parameter->setValue (own);
+    handleParameterChange (index, own);
+    notice.written[(size_t)index] = own;
 
     auto& program = getCurrentProgramRecord();
     program.setValue (program.getActiveChannel(), index, std::isfinite (value) ? value : own);
 }
 
-// Tells the host, after the load and outside loadLock_, the parameters it wrote: an edit of each,
-// with the value the parameter holds, through the host's own component handler on the thread the
-// host called from.
+// Tells the host, after the load and outside loadLock_, the values the load wrote, never the
+// values the parameters hold by now: another load may have run since. Directly, an edit of each
+// through the host's own component handler on the thread the host called from; otherwise the
+// parameter's other listeners and the processor's listeners (the wrapper) hear of it, as after a
+// notifying write. The parameter is not set again: a newer load may own it.
 void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 {
     if (!notice.direct)
+    {
+        for (int j = 0; j < numParameters; ++j)
+        {
+            if (const auto& value = notice.written[(size_t)j])
+            {
+                auto* parameter = getParameterObject (j);
+                const juce::ScopedValueSetter<Announcement> passingOn (announcement(), {parameter, *value});
+                parameter->sendValueChangedMessageToListeners (*value);
+            }
+        }
         return;
+    }
 
     auto* unknown = componentHandler_.load();
     if (unknown == nullptr)
@@ -435,14 +467,13 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 
     for (int j = 0; j < numParameters; ++j)
     {
-        if (!notice.written[(size_t)j])
-            continue;
-
-        const auto& parameter = *getParameterObject (j);
-        const auto id = vst3ParameterId (parameter);
-        handler->beginEdit (id);
-        handler->performEdit (id, (Steinberg::Vst::ParamValue)parameter.getValue());
-        handler->endEdit (id);
+        if (const auto& value = notice.written[(size_t)j])
+        {
+            const auto id = vst3ParameterId (*getParameterObject (j));
+            handler->beginEdit (id);
+            handler->performEdit (id, (Steinberg::Vst::ParamValue)*value);
+            handler->endEdit (id);
+        }
     }
     handler->release();
 }
@@ -476,20 +507,28 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
     if (document == nullptr)
         return patchNotRecognised;
 
-    if (!ProgramBank::isPatchDocument (document))
-        return isPresetFile ? patchNotRecognised : stateRestored;
-
     auto notice = beginHostNotice();
     auto result = stateRestored;
     {
         const juce::ScopedLock load (loadLock_);
-        if (isPresetFile)
-            result = loadPresetPatch (notice, *document);
-        else
-            loadProgram (notice, bank_.restoreFullState (*document));
+        result = applyPatch (notice, *document, isPresetFile);
     }
     finishHostNotice (notice);
     return result;
+}
+
+// loadLock_ is held.
+PatchLoadResult TarquelVR5812AudioProcessor::applyPatch (HostNotice& notice, const juce::XmlElement& document,
+                                                         bool isPresetFile)
+{
+    if (!ProgramBank::isPatchDocument (&document))
+        return isPresetFile ? patchNotRecognised : stateRestored;
+
+    if (isPresetFile)
+        return loadPresetPatch (notice, document);
+
+    loadProgram (notice, bank_.restoreFullState (document));
+    return stateRestored;
 }
 
 // loadLock_ is held.
@@ -518,57 +557,91 @@ bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElemen
     bool loaded = false;
     {
         const juce::ScopedLock load (loadLock_);
-        const auto current = bank_.getCurrentProgram();
-        loaded = bank_.restoreCurrentProgram (document);
-        if (loaded)
-            loadProgram (notice, current);
+        loaded = applyCurrentProgramPatch (notice, document);
     }
     finishHostNotice (notice);
     return loaded;
 }
 
-// The documents are taken under loadLock_, so a host never saves a state that a load has half
-// written.
+// loadLock_ is held.
+bool TarquelVR5812AudioProcessor::applyCurrentProgramPatch (HostNotice& notice,
+                                                            const juce::XmlElement* document)
+{
+    const auto current = bank_.getCurrentProgram();
+    if (!bank_.restoreCurrentProgram (document))
+        return false;
+
+    loadProgram (notice, current);
+    return true;
+}
+
+// The documents are taken under loadLock_, so a host or the editor never saves or compares a
+// program that a load has half written.
+std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createPatch (bool isPresetFile) const
+{
+    const juce::ScopedLock load (loadLock_);
+    return bank_.createPatch (isPresetFile);
+}
+
+std::unique_ptr<juce::XmlElement> TarquelVR5812AudioProcessor::createCurrentProgramPatch() const
+{
+    const juce::ScopedLock load (loadLock_);
+    return bank_.createCurrentProgramPatch();
+}
+
+bool TarquelVR5812AudioProcessor::differsFromPatch (const juce::XmlElement* document) const
+{
+    const juce::ScopedLock load (loadLock_);
+    return bank_.differsFromPatch (document);
+}
+
+void TarquelVR5812AudioProcessor::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock load (loadLock_);
+    bank_.setCurrentPresetName (name);
+}
+
 void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    std::unique_ptr<juce::XmlElement> document;
-    {
-        const juce::ScopedLock load (loadLock_);
-        document = createPatch (false);
-    }
+    const auto document = createPatch (false);
     copyXmlToBinary (*document, destData);
 }
 
 void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    std::unique_ptr<juce::XmlElement> document;
-    {
-        const juce::ScopedLock load (loadLock_);
-        document = createCurrentProgramPatch();
-    }
+    const auto document = createCurrentProgramPatch();
     copyXmlToBinary (*document, destData);
 }
 
 // Hosts restore a project on a loader thread while their UI restores a program: the kept
-// document is replaced and read only under loadLock_. The block is parsed before the lock.
+// document is replaced and read only under loadLock_. The block is parsed before the lock, and
+// the values reach the host's listeners after it.
 void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto document = patchtext::parseHostBlock (data, sizeInBytes);
     const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
-    const juce::ScopedLock load (loadLock_);
-    lastStateXml_ = std::move (document);
-    if (lastStateXml_ != nullptr)
-        loadPatch (lastStateXml_.get(), false);
+    auto notice = beginHostNotice();
+    {
+        const juce::ScopedLock load (loadLock_);
+        lastStateXml_ = std::move (document);
+        if (lastStateXml_ != nullptr)
+            applyPatch (notice, *lastStateXml_, false);
+    }
+    finishHostNotice (notice);
 }
 
 void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
     auto document = patchtext::parseHostBlock (data, sizeInBytes);
     const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
-    const juce::ScopedLock load (loadLock_);
-    lastStateXml_ = std::move (document);
-    if (lastStateXml_ != nullptr)
-        loadCurrentProgramPatch (lastStateXml_.get());
+    auto notice = beginHostNotice();
+    {
+        const juce::ScopedLock load (loadLock_);
+        lastStateXml_ = std::move (document);
+        if (lastStateXml_ != nullptr)
+            applyCurrentProgramPatch (notice, lastStateXml_.get());
+    }
+    finishHostNotice (notice);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 // Host view of the parameters: every load that rewrites the parameters (a program change, a
@@ -15,20 +16,25 @@
 // message thread; from any other thread it holds the value back for the next process call,
 // where it would overwrite whatever the host set in between. A host calls its program change
 // on its own UI thread, which on Linux is not the plug-in's message thread until an editor is
-// open. So a load made on such a thread writes the parameters without the wrapper and then
-// tells the host itself, through the component handler the wrapper hands over (the host's own
-// edit calls, on the thread the host called from). On the message thread, and wherever no
-// handler is known, the parameters notify the host as usual. The editor therefore needs no
-// more than to run its loads and A/B switch on the message thread, through loadPatch and
-// switchActiveChannel. Every value a load writes or sends is the parameter's own: within 0 to
-// 1 and on its steps, whatever a stored program holds.
+// open. So a load made on such a thread tells the host itself, through the component handler
+// the wrapper hands over (the host's own edit calls, on the thread the host called from). On the
+// message thread, and wherever no handler is known, the host learns of the values the usual way:
+// through the parameters' listeners and the processor's listeners, the wrapper among them. The
+// editor therefore needs no more than to run its loads and A/B switch on the message thread,
+// through loadPatch and switchActiveChannel. Every value a load writes or sends is the
+// parameter's own: within 0 to 1 and on its steps, whatever a stored program holds.
 //
 // Loads (program change, full and current-program state, preset, A/B switch) come from the host's
-// threads and the editor at once. They run one at a time under loadLock_, which only loading
-// threads take, never the audio thread; processing stays suspended from a load's first parameter
-// write until its models are resynchronised. The host's own edit calls are made after the lock is
-// released, so a host that hands them to its UI thread never waits on a load that the UI thread
-// is itself waiting to start.
+// threads and the editor at once. They run one at a time under loadLock_, which loads, reads of
+// the programs and prepareToPlay take, never the audio thread; processing stays suspended from a
+// load's first parameter write until its models are resynchronised. Under the lock a load sets the
+// parameters, the programs and the models, and records the value it gave each parameter; only once
+// the lock is released does it tell the host, with those recorded values, whichever road it takes.
+// So a host whose edit handling waits for another of its threads that wants our state (an
+// autosave) never waits on the load that called it, and what the host hears of a load is what that
+// load wrote, never a value a later load left in a parameter. The editor's reads of the programs
+// for a save or a compare, and its A/B copy, take the lock too, so they see a whole program, never
+// one a load has half written.
 //
 // The programs and their documents live in a ProgramBank, the models and the audio between
 // them in a ModelSwitcher; this class ties them to the parameters and the host.
@@ -106,7 +112,11 @@ public:
 
     juce::String getCurrentPresetName() const { return bank_.getCurrentPresetName(); }
     juce::String getChannelPresetName (int channel) const { return bank_.getChannelPresetName (channel); }
-    void setCurrentPresetName (const juce::String& name) { bank_.setCurrentPresetName (name); }
+    void setCurrentPresetName (const juce::String& name);
+
+    // The editor's A/B copy: the current program's stored values of one channel (0 = A, 1 = B)
+    // become the other channel's. The parameters and the host are left as they are.
+    void copyChannelToOther (int source);
 
     ProgramRecord& getProgram (int index) { return bank_.getProgram (index); }
     const ProgramRecord& getProgram (int index) const { return bank_.getProgram (index); }
@@ -137,20 +147,12 @@ public:
 
     //==============================================================================
     // "vornelPatch" documents: full state, current-program state and preset files.
-    std::unique_ptr<juce::XmlElement> createPatch (bool isPresetFile) const
-    {
-        return bank_.createPatch (isPresetFile);
-    }
-    std::unique_ptr<juce::XmlElement> createCurrentProgramPatch() const
-    {
-        return bank_.createCurrentProgramPatch();
-    }
+    // Each reads or loads a whole program under loadLock_.
+    std::unique_ptr<juce::XmlElement> createPatch (bool isPresetFile) const;
+    std::unique_ptr<juce::XmlElement> createCurrentProgramPatch() const;
     PatchLoadResult loadPatch (const juce::XmlElement* document, bool isPresetFile);
     bool loadCurrentProgramPatch (const juce::XmlElement* document);
-    bool differsFromPatch (const juce::XmlElement* document) const
-    {
-        return bank_.differsFromPatch (document);
-    }
+    bool differsFromPatch (const juce::XmlElement* document) const;
 
     // Editor flags: set by the processor and the editor, cleared by the editor's timer.
     std::atomic<bool> programChanged_{false};
@@ -166,16 +168,25 @@ private:
     void updateModelSelection();
     void updateOversampling();
 
-    // How the parameter writes of one load reach the host (see the class comment).
+    // How the parameter writes of one load reach the host (see the class comment): the value the
+    // load gave each parameter it wrote, sent once the lock is released.
     struct HostNotice
     {
-        bool direct = false; // the processor tells the host itself once the load is done
-        std::array<bool, numParameters> written{};
+        bool direct = false; // through the host's component handler, else through the listeners
+        std::array<std::optional<float>, numParameters> written{};
     };
     // Set on this thread while a host state is restored: the host re-reads every value after a
     // restore, and edit calls in the middle of one would read as the user's automation.
     static int& stateRestoreDepth() noexcept;
     static bool& inAudioCallback() noexcept;
+    // The value this thread is passing on to a parameter's listeners after a load: the processor
+    // took it under loadLock_ already, and must not take it again.
+    struct Announcement
+    {
+        const juce::AudioProcessorParameter* parameter = nullptr;
+        float value = 0.0f;
+    };
+    static Announcement& announcement() noexcept;
     HostNotice beginHostNotice() const;
     void writeParameterForHost (HostNotice& notice, int index, float value);
     void finishHostNotice (const HostNotice& notice);
@@ -184,13 +195,16 @@ private:
     void loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program, int channel);
     void applyChannelToParameters (HostNotice& notice, const ProgramRecord& program, int channel);
     PatchLoadResult loadPresetPatch (HostNotice& notice, const juce::XmlElement& document);
+    PatchLoadResult applyPatch (HostNotice& notice, const juce::XmlElement& document, bool isPresetFile);
+    bool applyCurrentProgramPatch (HostNotice& notice, const juce::XmlElement* document);
     ModelSwitcher::Settings currentModelSettings() const noexcept;
     int roundedChoice (const juce::RangedAudioParameter* parameter) const noexcept;
     bool onParameterIsOn() const noexcept;
 
     //==============================================================================
-    // Held by a loading thread for its whole load, and while the host state is read or prepared.
-    juce::CriticalSection loadLock_;
+    // Held by a loading thread for its whole load, and while the programs are read or the models
+    // prepared; never while the host is called.
+    mutable juce::CriticalSection loadLock_;
     int suspensionDepth_ = 0; // guarded by loadLock_
 
     std::unique_ptr<juce::XmlElement> lastStateXml_; // guarded by loadLock_

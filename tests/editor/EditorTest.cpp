@@ -676,7 +676,8 @@ TEST_F (EditorTest, ABSwitchLoadsTheOtherChannelWithSilenceOnlyWhileSuspended)
         return buffer.getMagnitude (0, 256) == 0.0f;
     };
 
-    // Blocks processed while the parameters are rewritten come out silent.
+    // The level's listeners hear of the switch once it is done, outside the load's lock: processing
+    // has resumed and a block they process plays again.
     struct DuringSwitch : juce::AudioProcessorParameter::Listener
     {
         std::function<bool()> silent;
@@ -700,8 +701,8 @@ TEST_F (EditorTest, ABSwitchLoadsTheOtherChannelWithSilenceOnlyWhileSuspended)
     p.getParameterObject (Processor::levelIndex)->removeListener (&during);
 
     EXPECT_EQ (during.blocks, 1);
-    EXPECT_EQ (during.silentBlocks, 1);
-    EXPECT_EQ (during.suspended, 1);
+    EXPECT_EQ (during.silentBlocks, 0);
+    EXPECT_EQ (during.suspended, 0);
     EXPECT_FALSE (p.isSuspended());
     EXPECT_FALSE (blockIsSilent());
 

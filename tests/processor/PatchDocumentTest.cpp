@@ -585,21 +585,25 @@ TEST (PatchDocument, IntegerAttributes)
 //==============================================================================
 TEST (PatchDocument, LoadsRunSuspendedWithModelUpdatesHeldBack)
 {
+    // The parameter's other listeners hear of a load once it is done, outside its lock: by then
+    // processing has resumed, the models are resynchronised and the parameter holds the value
+    // heard. A listener never sees a load half applied.
     struct Probe : juce::AudioProcessorParameter::Listener
     {
         explicit Probe (Processor& p)
             : processor (p)
         {
         }
-        void parameterValueChanged (int, float) override
+        void parameterValueChanged (int index, float value) override
         {
             ++changes;
-            allSuspended = allSuspended && processor.isSuspended() && !processor.areModelsInSync();
+            allAfterTheLoad = allAfterTheLoad && !processor.isSuspended() && processor.areModelsInSync() &&
+                              processor.getParameterObject (index)->getValue() == value;
         }
         void parameterGestureChanged (int, bool) override {}
         Processor& processor;
         int changes = 0;
-        bool allSuspended = true;
+        bool allAfterTheLoad = true;
     };
 
     Processor processor;
@@ -615,7 +619,7 @@ TEST (PatchDocument, LoadsRunSuspendedWithModelUpdatesHeldBack)
     processor.setCurrentProgramStateInformation (block.getData(), (int)block.getSize());
 
     EXPECT_EQ (probe.changes, 3);
-    EXPECT_TRUE (probe.allSuspended);
+    EXPECT_TRUE (probe.allAfterTheLoad);
     EXPECT_FALSE (processor.isSuspended());
     EXPECT_TRUE (processor.areModelsInSync());
     processor.getParameters()[Processor::toneIndex]->removeListener (&probe);

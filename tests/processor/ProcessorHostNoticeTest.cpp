@@ -1,24 +1,27 @@
-// How loads reach a VST3 host when they run off the plug-in's message thread: the processor
-// makes the host's own edit calls through the component handler the wrapper hands over.
+// How loads reach a VST3 host: off the plug-in's message thread the processor makes the host's
+// own edit calls through the component handler the wrapper hands over, on it the wrapper hears
+// the parameters; either way only once the load has let go of its lock.
 
 #include "processor/TarquelVR5812AudioProcessor.h"
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wold-style-cast", "-Wextra-semi", "-Wpedantic", "-Wunused-parameter")
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#include "../TimeLimit.h"
+#include "HostEditHandler.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
+using Processor = TarquelVR5812AudioProcessor;
+
 // Records the edit calls a host would receive.
-class RecordingHandler : public Steinberg::Vst::IComponentHandler
+class RecordingHandler : public HostEditHandler
 {
 public:
     struct Call
@@ -45,36 +48,68 @@ public:
         calls.push_back ({'e', id, 0.0});
         return Steinberg::kResultOk;
     }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override
+};
+
+// A host whose handling of a parameter change waits for another of its threads that wants the
+// plug-in's state, as when its edit handler takes a lock its autosave thread holds. It hears the
+// change either way: as the wrapper does, as a listener of the processor, or through the edit
+// calls of its component handler. The wait is bounded, so a load that still holds its lock fails
+// the test instead of hanging it; the reader then finishes once the load lets go.
+class HostWaitingForStateRead : public HostEditHandler, public juce::AudioProcessorListener
+{
+public:
+    explicit HostWaitingForStateRead (Processor& processorToRead)
+        : processor (processorToRead)
     {
+    }
+
+    // Before a load: the first change it makes heard waits for one state read.
+    void startLoad()
+    {
+        heard.clear();
+        readsStuckBehindALoad = 0;
+        waitPending = true;
+    }
+
+    int readsStuckBehindALoad = 0;
+    std::vector<std::pair<int, float>> heard; // parameter index and value
+
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
+                                               Steinberg::Vst::ParamValue v) override
+    {
+        for (int j = 0; j < Processor::numParameters; ++j)
+            if (wrapperId (processor, j) == id)
+                hear (j, (float)v);
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** obj) override
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
-        static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
-        static const Steinberg::TUID unknownId = INLINE_UID (0x00000000, 0x00000000, 0xC0000000, 0x00000046);
-        if (std::memcmp (requested, handlerId, sizeof (Steinberg::TUID)) == 0 ||
-            std::memcmp (requested, unknownId, sizeof (Steinberg::TUID)) == 0)
-        {
-            addRef();
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        hear (index, value);
     }
-    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32)++refs; }
-    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32)--refs; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    std::atomic<int> refs{1};
+private:
+    void hear (int index, float value)
+    {
+        heard.emplace_back (index, value);
+        if (!std::exchange (waitPending, false))
+            return;
+
+        auto& reader = readers.emplace_back (std::async (std::launch::async,
+                                                         [this]
+                                                         {
+                                                             juce::MemoryBlock state;
+                                                             processor.getStateInformation (state);
+                                                         }));
+        if (reader.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+            ++readsStuckBehindALoad;
+    }
+
+    Processor& processor;
+    bool waitPending = false;
+    std::vector<std::future<void>> readers; // joined when the host goes, after every load
 };
-
-Steinberg::Vst::ParamID wrapperId (TarquelVR5812AudioProcessor& processor, int index)
-{
-    return (Steinberg::Vst::ParamID)processor.getParameterObject (index)->getParameterID().hashCode() &
-           0x7fffffffu;
-}
 } // namespace
 
 TEST (ProcessorHostNotice, LoadsOffTheMessageThreadMakeTheHostsEditCallsAndStateRestoresDoNot)
@@ -125,4 +160,69 @@ TEST (ProcessorHostNotice, LoadsOffTheMessageThreadMakeTheHostsEditCallsAndState
         EXPECT_TRUE (handler.calls.empty());
     }
     EXPECT_EQ (handler.refs.load(), 1); // the processor let go of the handler
+}
+
+// Every load tells the host of its values only after letting go of its lock, on both roads: the
+// host may wait, inside its edit handling, for a thread of its own that reads the plug-in's state.
+// The host hears each parameter once per load, with the value the load gave it, and the program
+// keeps what it stores (a tone beyond the range plays as the range's end).
+TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
+{
+    const TimeLimit limit (std::chrono::seconds (180), "loads whose host waits for a state read");
+    const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
+
+    using Load = std::function<void (Processor&)>;
+    const std::pair<const char*, Load> loads[] = {
+        {"program change", [] (Processor& p) { p.setCurrentProgram (3); }},
+        {"A/B switch", [] (Processor& p) { p.switchActiveChannel (1); }},
+        {"preset", [] (Processor& p) { p.loadPatch (p.createPatch (true).get(), true); }},
+        {"full state", [] (Processor& p) { p.loadPatch (p.createPatch (false).get(), false); }},
+        {"current-program state",
+         [] (Processor& p) { p.loadCurrentProgramPatch (p.createCurrentProgramPatch().get()); }},
+    };
+
+    for (const bool throughHandler : {false, true})
+    {
+        SCOPED_TRACE (throughHandler ? "component handler, off the message thread"
+                                     : "listeners, message thread");
+        Processor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        for (int channel = 0; channel < ProgramRecord::numChannels; ++channel)
+        {
+            auto& program = processor.getProgram (3);
+            program.setValue (channel, Processor::toneIndex, 5.0f);
+            program.setValue (channel, Processor::levelIndex, 0.25f + 0.5f * (float)channel);
+            program.setValue (channel, Processor::distortionTypeIndex, 0.5f + 0.25f * (float)channel);
+        }
+
+        HostWaitingForStateRead host (processor);
+        if (throughHandler)
+            processor.setIComponentHandler (&host);
+        else
+            processor.addListener (&host);
+
+        for (const auto& [what, load] : loads)
+        {
+            SCOPED_TRACE (what);
+            host.startLoad();
+            if (throughHandler)
+                std::thread ([&, &run = load] { run (processor); }).join();
+            else
+                load (processor);
+
+            EXPECT_EQ (host.readsStuckBehindALoad, 0);
+            EXPECT_EQ (host.heard.size(), (size_t)Processor::numParameters);
+            for (const auto& [index, value] : host.heard)
+                EXPECT_EQ (value, processor.getParameterObject (index)->getValue()) << index;
+
+            const auto& program = processor.getCurrentProgramRecord();
+            EXPECT_EQ (processor.getCurrentProgram(), 3);
+            EXPECT_EQ (processor.getParameterObject (Processor::toneIndex)->getValue(), 1.0f);
+            EXPECT_EQ (program.getValue (program.getActiveChannel(), Processor::toneIndex), 5.0f);
+        }
+
+        processor.setIComponentHandler (nullptr);
+        processor.removeListener (&host);
+    }
 }

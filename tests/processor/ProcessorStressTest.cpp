@@ -3,12 +3,17 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "../editor/TemporaryFolder.h"
+#include "HostEditHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -84,6 +89,120 @@ void expectTheCurrentChannelPlays (Processor& processor)
                    ->convertFrom0to1 (program.getValue (channel, Processor::distortionTypeIndex)));
     EXPECT_TRUE (processor.areModelsInSync());
     EXPECT_FALSE (processor.isSuspended());
+}
+
+// The values one channel plays: each parameter's own value for what the channel stores.
+using PlayedValues = std::array<float, Processor::numParameters>;
+
+PlayedValues playedValues (const Processor& processor, const ProgramRecord& program, int channel)
+{
+    PlayedValues values{};
+    for (int j = 0; j < Processor::numParameters; ++j)
+    {
+        const auto* parameter = processor.getParameterObject (j);
+        values[(size_t)j] =
+            parameter->convertTo0to1 (parameter->convertFrom0to1 (program.getValue (channel, j)));
+    }
+    return values;
+}
+
+void addEveryChannel (const Processor& processor, std::vector<PlayedValues>& channels)
+{
+    for (int p = 0; p < Processor::numPrograms; ++p)
+        for (int channel = 0; channel < ProgramRecord::numChannels; ++channel)
+            channels.push_back (playedValues (processor, processor.getProgram (p), channel));
+}
+
+// Every value the host hears of a load, on either road (the edit calls of its component handler,
+// or the processor's listeners, as the wrapper), by the thread that made the load: a load tells
+// the host on its own thread, once its lock is released, so what one thread hears between the
+// start and the end of its load is what that load wrote.
+class HeardLoads : public HostEditHandler, public juce::AudioProcessorListener
+{
+public:
+    explicit HeardLoads (const Processor& processorIn)
+        : processor (processorIn)
+    {
+    }
+
+    using Load = std::vector<std::pair<int, float>>; // parameter index and value, in the order heard
+
+    void startLoad()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        current[std::this_thread::get_id()].clear();
+    }
+
+    void finishLoad()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& load = current[std::this_thread::get_id()];
+        if (!load.empty())
+            finished.push_back (std::move (load));
+        load.clear();
+    }
+
+    std::vector<Load> takeFinished()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return finished;
+    }
+
+    std::atomic<int> edits{0}, listenerCalls{0};
+
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
+                                               Steinberg::Vst::ParamValue v) override
+    {
+        ++edits;
+        for (int j = 0; j < Processor::numParameters; ++j)
+            if (wrapperId (processor, j) == id)
+                hear (j, (float)v);
+        return Steinberg::kResultOk;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        ++listenerCalls;
+        hear (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+private:
+    void hear (int index, float value)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        current[std::this_thread::get_id()].emplace_back (index, value);
+    }
+
+    const Processor& processor;
+    std::mutex mutex;
+    std::map<std::thread::id, Load> current;
+    std::vector<Load> finished;
+};
+
+// What a load sent the host is one channel's values that the load wrote: each parameter once,
+// all from one channel of the known ones, never one load's value next to another's.
+void expectEachLoadSentOneChannel (const std::vector<HeardLoads::Load>& loads,
+                                   const std::vector<PlayedValues>& knownChannels)
+{
+    int mixed = 0;
+    for (const auto& load : loads)
+    {
+        std::array<int, Processor::numParameters> times{};
+        for (const auto& [index, value] : load)
+            ++times[(size_t)index];
+        EXPECT_TRUE (std::all_of (times.begin(), times.end(), [] (int n) { return n <= 1; }));
+
+        const auto sentBy = [&load] (const PlayedValues& channel)
+        {
+            return std::all_of (load.begin(), load.end(),
+                                [&channel] (const auto& heard)
+                                { return channel[(size_t)heard.first] == heard.second; });
+        };
+        if (std::none_of (knownChannels.begin(), knownChannels.end(), sentBy))
+            ++mixed;
+    }
+    EXPECT_EQ (mixed, 0) << "of " << loads.size() << " loads sent values from more than one load";
 }
 
 juce::Button& editorButton (juce::Component& editor, const juce::String& name)
@@ -260,6 +379,39 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
     ASSERT_NE (panel, nullptr);
     panel->stopTimer(); // this thread ticks it
 
+    // Every channel a load can write: those of the bank as it stands, of the host's states and of
+    // the presets in the folder.
+    std::vector<PlayedValues> knownChannels;
+    addEveryChannel (processor, knownChannels);
+    {
+        Processor reader;
+        for (const auto& state : states.full)
+        {
+            reader.setStateInformation (state.getData(), (int)state.getSize());
+            addEveryChannel (reader, knownChannels);
+        }
+        for (const auto& state : states.currentProgram)
+        {
+            reader.setCurrentProgramStateInformation (state.getData(), (int)state.getSize());
+            addEveryChannel (reader, knownChannels);
+        }
+        for (const auto& file :
+             PluginFolders::userPresetFolder().findChildFiles (juce::File::findFiles, true, "*.tvrp"))
+        {
+            const auto preset = juce::parseXML (file);
+            ASSERT_NE (preset, nullptr) << file.getFullPathName();
+            reader.loadPatch (preset.get(), true);
+            const auto& program = reader.getCurrentProgramRecord();
+            knownChannels.push_back (playedValues (reader, program, program.getActiveChannel()));
+        }
+    }
+
+    // The host hears the program changes of its own thread through its component handler, its
+    // state restores and the editor's loads through the processor's listeners.
+    HeardLoads heard (processor);
+    processor.setIComponentHandler (&heard);
+    processor.addListener (&heard);
+
     std::atomic<bool> running{true};
     std::atomic<bool> finite{true};
     std::atomic<int> blocks{0};
@@ -284,6 +436,7 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
             juce::Random hostRandom (5);
             for (int step = 0; running.load(); ++step)
             {
+                heard.startLoad();
                 switch (step % 3)
                 {
                     case 0:
@@ -303,6 +456,7 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
                         break;
                     }
                 }
+                heard.finishLoad();
                 ++hostLoads;
             }
         });
@@ -313,6 +467,7 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2500);
     for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
     {
+        heard.startLoad();
         switch (step % 3)
         {
             case 0:
@@ -328,6 +483,7 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
                 editorButton (*panel, "presetDecButton_").onClick();
                 break;
         }
+        heard.finishLoad();
         ++editorLoads;
         panel->timerCallback();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
@@ -338,6 +494,8 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
     audio.join();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
+    processor.removeListener (&heard);
+    processor.setIComponentHandler (nullptr);
     PluginFolders::setCommonApplicationDataOverride ({});
 
     EXPECT_EQ (processor.getBlocksOverlappingResync(), 0);
@@ -346,6 +504,10 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
     EXPECT_GE (hostLoads.load(), 10);
     EXPECT_GE (editorLoads, 10);
     expectTheCurrentChannelPlays (processor);
+
+    EXPECT_GT (heard.edits.load(), 0);
+    EXPECT_GT (heard.listenerCalls.load(), 0);
+    expectEachLoadSentOneChannel (heard.takeFinished(), knownChannels);
 }
 
 // The two host state setters on two threads at once: each replaces the kept document and loads
