@@ -97,7 +97,10 @@ void VornelPresetBrowser::savePresetAs()
 
     auto path = pathInsidePresetFolder();
 
-    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName())
+    // Decided from the name as it is now, which may have changed since SAVE was last refreshed:
+    // never a name that is a folder.
+    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName() ||
+        !browserComponent_->currentFileIsValid())
         return;
 
     // Case-sensitive: "Lead.TVRP" becomes "Lead.TVRP.tvrp".

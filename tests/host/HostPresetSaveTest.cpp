@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -14,7 +15,6 @@ using namespace hostededitor;
 
 // Places on the editor, in its own coordinates.
 const juce::Point<int> fileButton{35, 16};
-const juce::Rectangle<int> presetName{67, 3, 192, 26};
 const juce::Point<int> fileNameBox{180, 340}; // the save browser's name box
 const juce::Rectangle<int> saveButton{179, 357, 132, 51};
 const juce::Point<int> cancelButton{245, 432};
@@ -91,6 +91,40 @@ struct HostedPresetSave : public ::testing::Test
         dispatchFor (400); // the browser's timer lights SAVE
     }
 
+    // Whether the window comes to show the name as the current preset's; the save browser covers
+    // the name while it is open.
+    bool showsPresetName (const juce::String& name)
+    {
+        return dispatchUntil (
+            [&] { return differingPixels (capture (presetNameArea), expectedPresetName (name)) == 0; });
+    }
+
+    // A short name typed at the keyboard's pace as soon as the browser opens, and `finish` at once
+    // after its last key: the preset is saved under that name and the browser closes. Users pause
+    // for different times before they type, so the keys and the save fall at different moments of
+    // anything the browser does on a clock.
+    void saveRightAfterTheLastKey (const std::function<void()>& finish)
+    {
+        struct Case
+        {
+            const char* name;
+            int pauseMs;
+        };
+        const Case cases[] = {{"Q", 0}, {"Go", 40}, {"Fz", 80}, {"Up", 120}, {"K", 160}};
+
+        for (const auto& c : cases)
+        {
+            openSaveBrowser();
+            dispatchFor (c.pauseMs);
+            pointer.type (c.name);
+            finish();
+
+            const auto saved = presets.getChildFile (juce::String (c.name) + ".tvrp");
+            ASSERT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << c.name << " was not saved";
+            ASSERT_TRUE (showsPresetName (c.name)) << "the window does not show " << c.name;
+        }
+    }
+
     Pointer pointer;
     TemporaryHome home;
     juce::File presets;
@@ -110,9 +144,9 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     ASSERT_TRUE (dispatchUntil ([&] { return presets.getChildFile ("Kept.tvrp").existsAsFile(); }));
 
     // Played on, it shows as modified.
-    const auto shownSaved = capture (presetName);
+    const auto shownSaved = capture (presetNameArea);
     pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
-    const auto shownModified = capture (presetName);
+    const auto shownModified = capture (presetNameArea);
     EXPECT_FALSE (samePixels (shownModified, shownSaved)) << "the \"*\" shows";
 
     // A folder beside the preset folder whose name only begins with the folder's name.
@@ -132,7 +166,18 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
     dispatchFor (300);
 
-    EXPECT_TRUE (samePixels (capture (presetName), shownModified)) << "the window shows \"Kept*\"";
+    EXPECT_TRUE (samePixels (capture (presetNameArea), shownModified)) << "the window shows \"Kept*\"";
     EXPECT_EQ (contents (documents), before);
     EXPECT_FALSE (sibling.getChildFile ("Foo.tvrp").exists());
+}
+
+TEST_F (HostedPresetSave, ReturnRightAfterTheLastKeySavesTheName)
+{
+    saveRightAfterTheLastKey ([this] { pointer.tapKey (XK_Return); });
+}
+
+TEST_F (HostedPresetSave, SaveClickedRightAfterTheLastKeySavesTheName)
+{
+    saveRightAfterTheLastKey (
+        [this] { pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY())); });
 }
