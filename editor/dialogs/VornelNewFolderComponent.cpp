@@ -82,6 +82,9 @@ void VornelNewFolderComponent::hide()
     PanelModality::restoreOwner (*this, ownerIsModal_);
     setVisible (false);
     stopTimer();
+
+    if (onClose != nullptr)
+        onClose();
 }
 
 void VornelNewFolderComponent::timerCallback()

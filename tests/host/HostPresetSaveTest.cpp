@@ -18,6 +18,9 @@ const juce::Point<int> fileButton{35, 16};
 const juce::Point<int> fileNameBox{180, 340}; // the save browser's name box
 const juce::Rectangle<int> saveButton{179, 357, 132, 51};
 const juce::Point<int> cancelButton{245, 432};
+const juce::Point<int> newFolderButton{82, 382};
+const juce::Point<int> promptOkButton{82, 353}; // the New Folder prompt's buttons
+const juce::Point<int> promptCancelButton{245, 353};
 
 // Every file below a folder with its bytes, and every folder.
 std::map<juce::String, juce::String> contents (const juce::File& folder)
@@ -180,4 +183,47 @@ TEST_F (HostedPresetSave, SaveClickedRightAfterTheLastKeySavesTheName)
 {
     saveRightAfterTheLastKey (
         [this] { pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY())); });
+}
+
+// However the New Folder prompt closes, the keys go back to the browser's name box: a name typed
+// next is saved with Return. The prompt's Return and OK right after the name create the folder.
+TEST_F (HostedPresetSave, KeysReachTheNameBoxAgainAfterTheNewFolderPromptCloses)
+{
+    struct Case
+    {
+        const char* how;
+        const char* typedInPrompt;
+        std::function<void()> close;
+        bool createsFolder;
+    };
+    const Case cases[] = {
+        {"Return", "ByReturn", [this] { pointer.tapKey (XK_Return); }, true},
+        {"Escape", "Dropped", [this] { pointer.tapKey (XK_Escape); }, false},
+        {"OK", "ByOk", [this] { pointer.click (window->onScreen (promptOkButton.x, promptOkButton.y)); },
+         true},
+        {"CANCEL", "Dropped",
+         [this] { pointer.click (window->onScreen (promptCancelButton.x, promptCancelButton.y)); }, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        openSaveBrowser();
+        pointer.click (window->onScreen (newFolderButton.x, newFolderButton.y));
+        pointer.type (c.typedInPrompt);
+        c.close();
+
+        if (c.createsFolder)
+            EXPECT_TRUE (dispatchUntil ([&] { return presets.getChildFile (c.typedInPrompt).isDirectory(); }))
+                << c.how;
+
+        const auto savedNext = juce::String ("After") + c.how;
+        pointer.type (savedNext);
+        pointer.tapKey (XK_Return);
+
+        const auto saved = presets.getChildFile (savedNext + ".tvrp");
+        ASSERT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << savedNext << " was not saved";
+        EXPECT_TRUE (showsPresetName (savedNext));
+    }
+
+    EXPECT_FALSE (presets.getChildFile ("Dropped").exists());
 }
