@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ParameterInfo.h"
+#include "processor/SafeFileWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -52,8 +53,9 @@ bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& content);
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
 // wrapped at 60 columns, CRLF line ends) through a temporary file beside the target, so
 // a failed write never leaves a half-written preset (safefile::replaceContents: never
-// over a folder, through a link). True when the file was written.
-bool writePresetFile (const juce::XmlElement& document, const juce::File& file);
+// over a folder, through a link). An existing preset file is replaced only with
+// Existing::replace. True when the file was written.
+bool writePresetFile (const juce::XmlElement& document, const juce::File& file, safefile::Existing existing);
 
 constexpr int maxElementStarts = 1024;
 constexpr size_t maxPresetFileBytes = 1024 * 1024;
