@@ -310,7 +310,7 @@ std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file)
     return parseDocument (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
 }
 
-bool writePresetFile (const juce::XmlElement& document, const juce::File& file)
+bool writePresetFile (const juce::XmlElement& document, const juce::File& file, safefile::Existing existing)
 {
     juce::XmlElement::TextFormat format;
     format.addDefaultHeader = true;
@@ -322,6 +322,6 @@ bool writePresetFile (const juce::XmlElement& document, const juce::File& file)
     // The whole text is written and checked before it replaces the preset; the framework's
     // file writer would let a short write replace a good preset with part of one.
     const auto text = document.toString (format);
-    return safefile::replaceContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return safefile::replaceContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), existing);
 }
 } // namespace patchtext

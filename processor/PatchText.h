@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ParameterInfo.h"
+#include "processor/SafeFileWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,8 +58,9 @@ bool readDocumentFileBytes (const juce::File& file, juce::MemoryBlock& content);
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
 // wrapped at 60 columns, CRLF line ends) through a temporary file beside the target, so
 // a failed write never leaves a half-written preset (safefile::replaceContents: never
-// over a folder, through a link). True when the file was written.
-bool writePresetFile (const juce::XmlElement& document, const juce::File& file);
+// over a folder, through a link). An existing preset file is replaced only with
+// Existing::replace. True when the file was written.
+bool writePresetFile (const juce::XmlElement& document, const juce::File& file, safefile::Existing existing);
 
 // Far above anything we write: a full host state is about 17 KB with some 230 elements, and no
 // element of ours carries more than four attributes.

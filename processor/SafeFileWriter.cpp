@@ -1,18 +1,23 @@
 #include "processor/SafeFileWriter.h"
 
-#if !JUCE_WINDOWS
+#if JUCE_WINDOWS
+#include <windows.h>
+#else
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 #endif
 
 namespace safefile
 {
 #if JUCE_WINDOWS
-bool replaceContents (const juce::File& target, const void* data, size_t numBytes)
+bool replaceContents (const juce::File& target, const void* data, size_t numBytes, Existing existing)
 {
     if (target.exists() && !target.existsAsFile())
         return false;
@@ -30,8 +35,16 @@ bool replaceContents (const juce::File& target, const void* data, size_t numByte
             return false;
     }
 
-    return temporary.getFile().getSize() == (juce::int64)numBytes &&
-           temporary.overwriteTargetFileWithTemporary();
+    if (temporary.getFile().getSize() != (juce::int64)numBytes)
+        return false;
+
+    if (existing == Existing::replace)
+        return temporary.overwriteTargetFileWithTemporary();
+
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken; the temporary
+    // file then goes with its owner.
+    return ::MoveFileExW (temporary.getFile().getFullPathName().toWideCharPointer(),
+                          target.getFullPathName().toWideCharPointer(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 #else
 namespace
@@ -110,15 +123,42 @@ bool writeAll (int fd, const char* data, size_t numBytes)
 
     return true;
 }
+
+// Gives the file the new name only if that name is free, in one step, so that a file saved
+// under it by another program meanwhile is never replaced.
+bool renameWithoutReplacing (const char* from, const char* to)
+{
+#if defined(__linux__) && defined(SYS_renameat2)
+#ifndef RENAME_NOREPLACE
+    constexpr unsigned int RENAME_NOREPLACE = 1;
+#endif
+    if (::syscall (SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+
+    // EINVAL and ENOSYS: the file system or the kernel has no such rename. Anything else is the
+    // answer (EEXIST: the name is taken).
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+
+    // A second link fails the same way when the name is taken; the file then loses its
+    // temporary name. Should that fail, the preset is saved all the same, and the hidden name
+    // left behind matches no preset.
+    if (::link (from, to) != 0)
+        return false;
+
+    ::unlink (from);
+    return true;
+}
 } // namespace
 
-bool replaceContents (const juce::File& target, const void* data, size_t numBytes)
+bool replaceContents (const juce::File& target, const void* data, size_t numBytes, Existing existing)
 {
     juce::String destination;
     bool exists = false;
-    struct stat existing = {};
+    struct stat existingInfo = {};
 
-    if (!findDestination (target, destination, exists, existing))
+    if (!findDestination (target, destination, exists, existingInfo))
         return false;
 
     juce::String temporaryPath;
@@ -129,7 +169,7 @@ bool replaceContents (const juce::File& target, const void* data, size_t numByte
 
     // Some file systems keep no permissions of their own; the preset is written all the same.
     if (exists)
-        (void)::fchmod (fd, existing.st_mode & 07777);
+        (void)::fchmod (fd, existingInfo.st_mode & 07777);
 
     struct stat written;
     bool ok = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fsync (fd) == 0 &&
@@ -137,7 +177,11 @@ bool replaceContents (const juce::File& target, const void* data, size_t numByte
 
     // A network file system may report a failed write only when the file is closed.
     ok = ::close (fd) == 0 && ok;
-    ok = ok && ::rename (temporaryPath.toRawUTF8(), destination.toRawUTF8()) == 0;
+    // A file to keep is looked for by the rename itself, not before it, so that nothing saved
+    // under the name since the caller looked is replaced unasked.
+    ok = ok && (existing == Existing::replace
+                    ? ::rename (temporaryPath.toRawUTF8(), destination.toRawUTF8()) == 0
+                    : renameWithoutReplacing (temporaryPath.toRawUTF8(), destination.toRawUTF8()));
 
     if (!ok)
     {

@@ -130,6 +130,9 @@ void VornelFileBrowser::buildBrowser (int browserFlags)
             "newFolderComponent_", browserComponent_.get(), "Please enter the name of the new folder:");
         addChildComponent (*newFolderComponent_);
         newFolderComponent_->setOwnerIsModal (true);
+        // The prompt's text box had the keys; without this they would go to whatever the
+        // browser hands its focus to, which takes no text.
+        newFolderComponent_->onClose = [this] { focusFileNameBox(); };
     }
 }
 
@@ -202,8 +205,18 @@ void VornelFileBrowser::setOwnerIsModal (bool ownerIsModal)
     ownerIsModal_ = ownerIsModal;
 }
 
+void VornelFileBrowser::selectionChanged()
+{
+    // OK follows the name as it is typed, so a click right after the last key is not lost.
+    timerCallback();
+}
+
 void VornelFileBrowser::fileDoubleClicked (const juce::File&)
 {
-    // Through the button, so a double-click saves only while OK is enabled.
-    okButton_->triggerClick();
+    // Return comes straight from the key, before the name's change has been reported: OK is
+    // brought up to date from the name as it is now, and the choice made only where OK allows it.
+    timerCallback();
+
+    if (okButton_->isEnabled())
+        okPressed();
 }

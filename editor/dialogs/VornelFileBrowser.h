@@ -30,12 +30,15 @@ public:
     virtual void newFolderPressed();
     virtual void setOwnerIsModal (bool ownerIsModal);
 
-    void selectionChanged() override {}
+    // Also told of every change to the name box's text.
+    void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+    // Also Return in the name box.
     void fileDoubleClicked (const juce::File& file) override;
     void browserRootChanged (const juce::File&) override {}
 
-    // The buttons are enabled by subclasses that know what may be chosen.
+    // The buttons are enabled by subclasses that know what may be chosen. Besides the timer,
+    // which follows changes on disk, the buttons are brought up to date whenever the name changes.
     void timerCallback() override {}
 
     juce::FileBrowserComponent* getBrowserComponent() const noexcept { return browserComponent_.get(); }

@@ -23,8 +23,10 @@ VornelNewFolderComponent::VornelNewFolderComponent (const juce::String& name,
     textEditor_ = std::make_unique<juce::TextEditor> ("textEditor_");
     textEditor_->setPasswordCharacter (0);
     textEditor_->setBounds (23, 229, 280, 24);
-    // Both keys go through the buttons, so Return does nothing while OK is disabled.
-    textEditor_->onReturnKey = [this] { okButton_->triggerClick(); };
+    // OK follows the name as it is typed, and Return decides from the name as it is when the key
+    // comes: createFolder does nothing for an empty one.
+    textEditor_->onTextChange = [this] { timerCallback(); };
+    textEditor_->onReturnKey = [this] { createFolder(); };
     textEditor_->onEscapeKey = [this] { cancelButton_->triggerClick(); };
 
     okButton_ = std::make_unique<Vornel2StateKickButton> ("OK");
@@ -80,6 +82,9 @@ void VornelNewFolderComponent::hide()
     PanelModality::restoreOwner (*this, ownerIsModal_);
     setVisible (false);
     stopTimer();
+
+    if (onClose != nullptr)
+        onClose();
 }
 
 void VornelNewFolderComponent::timerCallback()

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // Asks for a name and creates that sub-folder in the browser's current folder. A name that is
 // taken or cannot be created is reported in the panel's own alert, and the panel stays open.
 class VornelNewFolderComponent : public juce::Component, public juce::Timer
@@ -21,6 +23,9 @@ public:
     virtual void hide();
 
     void timerCallback() override;
+
+    // Called once the panel has closed, whichever way it closed.
+    std::function<void()> onClose;
 
 protected:
     // The OK click.

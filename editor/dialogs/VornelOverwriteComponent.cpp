@@ -20,10 +20,10 @@ juce::String presetSaveErrorMessage (const juce::File& file)
 }
 
 bool savePresetAsCurrent (TarquelVR5812AudioProcessor& processor, VornelPresetMenu& presetMenu,
-                          const juce::File& file)
+                          const juce::File& file, safefile::Existing existing)
 {
     if (!VornelOptionMenuTree::isInsideFolder (PluginFolders::userPresetFolder(), file) ||
-        !presetMenu.savePreset (&processor, file.getFullPathName()))
+        !presetMenu.savePreset (&processor, file.getFullPathName(), existing))
         return false;
 
     processor.setCurrentPresetName (presetMenu.getCurrentName());
@@ -63,7 +63,8 @@ bool VornelOverwriteComponent::savePresetFile()
     if (processor_ == nullptr || presetMenu_ == nullptr)
         return true;
 
-    if (!savePresetAsCurrent (*processor_, *presetMenu_, presetFile_))
+    // The user has confirmed the overwrite.
+    if (!savePresetAsCurrent (*processor_, *presetMenu_, presetFile_, safefile::Existing::replace))
     {
         saveErrorAlert_->setMessage (presetSaveErrorMessage (presetFile_));
         saveErrorAlert_->show (1, 4);

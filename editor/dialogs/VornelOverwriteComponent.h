@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/dialogs/VornelAlertComponent.h"
+#include "processor/SafeFileWriter.h"
 
 class TarquelVR5812AudioProcessor;
 class VornelPresetMenu;
@@ -42,10 +43,12 @@ private:
 // The one way the editor saves a preset, after the overwrite question or from the save browser:
 // writes the current program's preset to the file (only inside the user preset folder, never
 // over a folder, never in part: VornelPresetMenu::savePreset), makes it the current preset and
-// the program's preset name, and tells the host. False when nothing was written: every file,
-// the shown name with its marker and the program's preset name are then as they were.
+// the program's preset name, and tells the host. Only a save the user confirmed as an overwrite
+// passes Existing::replace; any other never replaces a file, even one saved under the name
+// since the caller looked. False when nothing was written: every file, the shown name with its
+// marker and the program's preset name are then as they were.
 bool savePresetAsCurrent (TarquelVR5812AudioProcessor& processor, VornelPresetMenu& presetMenu,
-                          const juce::File& file);
+                          const juce::File& file, safefile::Existing existing);
 
 // The message of a preset file that could not be written, naming the file below the user
 // preset folder (or in full when it lies elsewhere).

@@ -97,7 +97,10 @@ void VornelPresetBrowser::savePresetAs()
 
     auto path = pathInsidePresetFolder();
 
-    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName())
+    // Decided from the name as it is now, which may have changed since SAVE was last refreshed:
+    // never a name that is a folder.
+    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName() ||
+        !browserComponent_->currentFileIsValid())
         return;
 
     // Case-sensitive: "Lead.TVRP" becomes "Lead.TVRP.tvrp".
@@ -105,16 +108,29 @@ void VornelPresetBrowser::savePresetAs()
         path += presetExtension;
 
     const juce::File file (path);
-
-    if (file.existsAsFile())
+    const auto askToOverwrite = [this, &file]
     {
         overwriteComponent_->setBounds (0, 0, 325, 500);
         overwriteComponent_->askToOverwrite (file);
+    };
+
+    if (file.existsAsFile())
+    {
+        askToOverwrite();
         return;
     }
 
-    if (!savePresetAsCurrent (*processor_, *presetMenu_, file))
+    // A new name: another instance or a file manager may save a file under it before this save
+    // writes, and that file is kept.
+    if (!savePresetAsCurrent (*processor_, *presetMenu_, file, safefile::Existing::keep))
     {
+        // A file has come by the name meanwhile: the same question as for one that was there.
+        if (file.existsAsFile())
+        {
+            askToOverwrite();
+            return;
+        }
+
         // Nothing was written: the browser stays as it was so another name or folder can be tried.
         saveErrorAlert_->setMessage (presetSaveErrorMessage (file));
         saveErrorAlert_->show (1, 4);

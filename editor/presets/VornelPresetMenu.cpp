@@ -161,7 +161,8 @@ int VornelPresetMenu::loadPreset (TarquelVR5812AudioProcessor* processor, const 
     return (int)processor->loadPatch (loadedPresetXml_.get(), true);
 }
 
-bool VornelPresetMenu::savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name)
+bool VornelPresetMenu::savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name,
+                                   safefile::Existing existing)
 {
     if (processor == nullptr)
         return false;
@@ -179,7 +180,8 @@ bool VornelPresetMenu::savePreset (TarquelVR5812AudioProcessor* processor, const
          folder = folder.getParentDirectory())
         createdFolders.add (folder);
 
-    if (!file.getParentDirectory().createDirectory().wasOk() || !patchtext::writePresetFile (*document, file))
+    if (!file.getParentDirectory().createDirectory().wasOk() ||
+        !patchtext::writePresetFile (*document, file, existing))
     {
         for (const auto& folder : createdFolders)
             folder.deleteFile();

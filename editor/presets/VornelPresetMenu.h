@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/presets/VornelOptionMenuTree.h"
+#include "processor/SafeFileWriter.h"
 
 #include <memory>
 
@@ -27,9 +28,11 @@ public:
     // preset folder, or no readable document.
     virtual int loadPreset (TarquelVR5812AudioProcessor* processor, const juce::String& name);
     // True when the preset file was written (never over a folder, never outside the root folder,
-    // never in part) and has become the current item. False when nothing was written: every
-    // file, the shown name and its marker are then as they were.
-    virtual bool savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name);
+    // never in part, over an existing file only with Existing::replace) and has become the
+    // current item. False when nothing was written: every file, the shown name and its marker
+    // are then as they were.
+    virtual bool savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name,
+                             safefile::Existing existing);
     virtual void setModified (bool modified);
     bool isModified() const noexcept { return modified_; }
 

@@ -11,6 +11,7 @@
 
 #include <TarquelArtwork.h>
 
+#include "../FileSnapshot.h"
 #include "../processor/DiskFaults.h"
 #include "LenientXErrors.h"
 #include "TemporaryFolder.h"
@@ -19,7 +20,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -247,6 +250,23 @@ TEST_F (PanelTest, AlertDrawsTheWarningOverlayOnePixelLeftAndTheErrorOverlayFlus
 }
 
 //==============================================================================
+// Lets a test act after the browser has looked for the name and before the file is written, as
+// another instance or a file manager saving the same name meanwhile would.
+struct HookedPresetMenu : public VornelPresetMenu
+{
+    using VornelPresetMenu::VornelPresetMenu;
+
+    bool savePreset (TarquelVR5812AudioProcessor* processor, const juce::String& name,
+                     safefile::Existing existing) override
+    {
+        if (beforeSave != nullptr)
+            std::exchange (beforeSave, nullptr)();
+        return VornelPresetMenu::savePreset (processor, name, existing);
+    }
+
+    std::function<void()> beforeSave;
+};
+
 struct BrowserTest : public PanelTest
 {
     void SetUp() override
@@ -301,7 +321,7 @@ struct BrowserTest : public PanelTest
     }
 
     TarquelVR5812AudioProcessor processor;
-    VornelPresetMenu menu{"presetMenu_"};
+    HookedPresetMenu menu{"presetMenu_"};
     std::unique_ptr<VornelPresetBrowser> browser;
     juce::FileBrowserComponent* files = nullptr;
     VornelNewFolderComponent* newFolder = nullptr;
@@ -369,7 +389,7 @@ TEST_F (BrowserTest, SaveIsDimmedWithoutANameAndOutsideThePresetFolder)
 TEST_F (BrowserTest, OnlyThePresetFolderAndWhatLiesBelowItCountAsInside)
 {
     // The window shows a modified preset, which a save that writes nothing must leave alone.
-    ASSERT_TRUE (menu.savePreset (&processor, "Loaded.tvrp"));
+    ASSERT_TRUE (menu.savePreset (&processor, "Loaded.tvrp", safefile::Existing::replace));
     processor.setCurrentPresetName (menu.getCurrentName());
     menu.markModified();
     const auto sub = makeFolder ("Sub");
@@ -525,6 +545,38 @@ TEST_F (BrowserTest, OverwriteOkSavesClosesBothPanelsAndMakesTheFileCurrent)
     EXPECT_TRUE (written->hasTagName ("vornelPatch"));
     EXPECT_EQ (menu.getCurrentName(), "Sub" + sep + "Lead.tvrp");
     EXPECT_EQ (processor.getCurrentPresetName(), "Sub" + sep + "Lead.tvrp");
+}
+
+TEST_F (BrowserTest, ANameSavedElsewhereMeanwhileIsNotReplacedWithoutTheQuestion)
+{
+    const auto lead = presets.getChildFile ("Lead.tvrp");
+    const auto nameBefore = processor.getCurrentPresetName();
+    decltype (snapshotFiles (presets)) before;
+    menu.beforeSave = [&]
+    {
+        ASSERT_TRUE (lead.replaceWithText ("another instance's preset"));
+        before = snapshotFiles (presets);
+    };
+
+    browser->show();
+    typeName ("Lead");
+    clickAndWait (button (*browser, "OK"));
+
+    ASSERT_FALSE (before.empty()) << "the name was saved meanwhile";
+    EXPECT_EQ (snapshotFiles (presets), before) << "kept byte for byte, with no temporary file beside it";
+    ASSERT_TRUE (overwrite->isVisible());
+    EXPECT_EQ (labelText (*overwrite), "Are you sure you want to overwrite this preset?\n\n\"Lead.tvrp\"");
+    EXPECT_EQ (topModal(), overwrite);
+    EXPECT_FALSE (saveError->isVisible());
+    EXPECT_EQ (processor.getCurrentPresetName(), nameBefore);
+
+    // Confirmed, the question replaces it.
+    clickAndWait (button (*overwrite, "OK"));
+    EXPECT_FALSE (browser->isVisible());
+    const auto written = juce::parseXML (lead);
+    ASSERT_NE (written, nullptr);
+    EXPECT_TRUE (written->hasTagName ("vornelPatch"));
+    EXPECT_EQ (processor.getCurrentPresetName(), "Lead.tvrp");
 }
 
 TEST_F (BrowserTest, FailedOverwriteKeepsTheQuestionAndTheBrowserOpen)

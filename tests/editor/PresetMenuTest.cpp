@@ -387,14 +387,15 @@ TEST_F (PresetMenuTest, SaveWritesThePresetTextAndMakesItCurrent)
 
     // A new sub-folder is created and listed by the next scan; an absolute name inside
     // the folder is stored relative to it.
-    EXPECT_TRUE (menu.savePreset (&processor, "New/Deep/Mine.tvrp"));
-    EXPECT_TRUE (menu.savePreset (&processor, root.getChildFile ("Top.tvrp").getFullPathName()));
+    EXPECT_TRUE (menu.savePreset (&processor, "New/Deep/Mine.tvrp", safefile::Existing::replace));
+    EXPECT_TRUE (menu.savePreset (&processor, root.getChildFile ("Top.tvrp").getFullPathName(),
+                                  safefile::Existing::replace));
     const auto saved = root.getChildFile ("New/Deep/Mine.tvrp");
     ASSERT_TRUE (saved.existsAsFile());
     EXPECT_EQ (menu.getCurrentName(), "Top.tvrp");
     EXPECT_EQ (scannedMenu(), "New[Deep[Mine.tvrp#1]] Top.tvrp#2+");
 
-    EXPECT_TRUE (menu.savePreset (&processor, "New/Deep/Mine.tvrp"));
+    EXPECT_TRUE (menu.savePreset (&processor, "New/Deep/Mine.tvrp", safefile::Existing::replace));
     EXPECT_EQ (menu.getCurrentName(), sep ("New/Deep/Mine.tvrp"));
     EXPECT_EQ (menu.getText(), "Mine");
     EXPECT_FALSE (menu.isModified());
@@ -451,7 +452,7 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
             std::optional<ScopedFileSizeLimit> limit;
             if (c.diskTakesPart)
                 limit.emplace (100);
-            saved = menu.savePreset (&processor, c.name);
+            saved = menu.savePreset (&processor, c.name, safefile::Existing::replace);
         }
 
         EXPECT_FALSE (saved) << c.name;
@@ -461,7 +462,7 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
         EXPECT_EQ (folderContents (base), before) << c.name;
     }
 
-    EXPECT_FALSE (menu.savePreset (nullptr, "Other.tvrp"));
+    EXPECT_FALSE (menu.savePreset (nullptr, "Other.tvrp", safefile::Existing::replace));
     EXPECT_EQ (folderContents (base), before);
 }
 
@@ -595,15 +596,15 @@ TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
         menu.checkModified (&processor);
         EXPECT_FALSE (menu.isModified());
 
-        EXPECT_FALSE (menu.savePreset (&processor, name));
+        EXPECT_FALSE (menu.savePreset (&processor, name, safefile::Existing::replace));
         EXPECT_EQ (outsidePreset.loadFileAsString(), outsideText);
     }
 
     // A "~" inside the folder is a folder name, not the home folder.
     const juce::String home (getenv ("HOME"));
     setenv ("HOME", outside.getFullPathName().toRawUTF8(), 1);
-    EXPECT_TRUE (menu.savePreset (&processor, rootPath + "/~/Evil.tvrp"));
-    EXPECT_TRUE (menu.savePreset (&processor, "Clean/../~/Evil.tvrp"));
+    EXPECT_TRUE (menu.savePreset (&processor, rootPath + "/~/Evil.tvrp", safefile::Existing::replace));
+    EXPECT_TRUE (menu.savePreset (&processor, "Clean/../~/Evil.tvrp", safefile::Existing::replace));
     setenv ("HOME", home.toRawUTF8(), 1);
     const juce::File tildeFolder (rootPath + "/~");
     EXPECT_TRUE (tildeFolder.getChildFile ("Evil.tvrp").existsAsFile());
@@ -623,7 +624,7 @@ TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
         EXPECT_FLOAT_EQ (parameter (TarquelVR5812AudioProcessor::toneIndex), 0.9f);
     }
 
-    EXPECT_TRUE (menu.savePreset (&processor, "Clean/../Clean/Again.tvrp"));
+    EXPECT_TRUE (menu.savePreset (&processor, "Clean/../Clean/Again.tvrp", safefile::Existing::replace));
     EXPECT_EQ (menu.getCurrentName(), sep ("Clean/Again.tvrp"));
     EXPECT_FALSE (menu.isModified());
 }
@@ -643,7 +644,7 @@ TEST_F (PresetMenuTest, LinkedFoldersWorkAndLinkLoopsAreListedOnce)
     menu.setCurrentName ("Mine/L.tvrp");
     EXPECT_EQ (menu.getCurrentIndex(), 2);
     EXPECT_EQ (menu.loadPreset (&processor, "Mine/L.tvrp"), 1);
-    EXPECT_TRUE (menu.savePreset (&processor, "Mine/New.tvrp"));
+    EXPECT_TRUE (menu.savePreset (&processor, "Mine/New.tvrp", safefile::Existing::replace));
     EXPECT_TRUE (linked.getChildFile ("New.tvrp").existsAsFile());
     EXPECT_EQ (menu.getText(), "New");
 }

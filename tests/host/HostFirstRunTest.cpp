@@ -15,50 +15,6 @@ using namespace hostededitor;
 const juce::Point<int> fileButton (35, 16);
 const juce::Point<int> fileNameBox (187, 340);
 const juce::Point<int> saveButton (245, 382);
-const juce::Rectangle<int> presetName (67, 3, 192, 26);
-
-// The preset name as the editor draws it: black, centred, in the framework's default label font
-// over the background's name field.
-juce::Image expectedPresetName (const juce::String& text)
-{
-    auto image =
-        juce::ImageFileFormat::loadFrom (juce::File (TARQUEL_ARTWORK_DIR).getChildFile ("background.png"))
-            .getClippedImage (presetName)
-            .convertedToFormat (juce::Image::RGB);
-
-    juce::LookAndFeel_V3 lookAndFeel;
-    juce::Label label ({}, text);
-    label.setLookAndFeel (&lookAndFeel);
-    label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, juce::Colours::black);
-    label.setBounds (presetName.withZeroOrigin());
-
-    juce::Graphics g (image);
-    label.paintEntireComponent (g, false);
-    label.setLookAndFeel (nullptr);
-    return image;
-}
-
-// Pixels that differ by more than the server's colour rounding.
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight();
-
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            count += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
-                                 std::abs (p.getBlue() - q.getBlue()) >
-                             6
-                         ? 1
-                         : 0;
-        }
-    return count;
-}
 
 // FILE, then "Save Preset As..." in the menu, the name typed and SAVE: the preset file must be
 // written and the window must show its name.
@@ -103,7 +59,7 @@ void saveAsThroughTheWindow (const juce::String& name, bool firstRun, bool click
         EXPECT_TRUE (dispatchUntil (
             [&]
             {
-                shown = pointer.capture (window.nativeWindow(), presetName + editor->getPosition());
+                shown = pointer.capture (window.nativeWindow(), presetNameArea + editor->getPosition());
                 return differingPixels (shown, expected) == 0;
             }))
             << "the window does not show \"" << name << "\"";

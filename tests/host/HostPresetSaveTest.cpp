@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -14,10 +15,12 @@ using namespace hostededitor;
 
 // Places on the editor, in its own coordinates.
 const juce::Point<int> fileButton{35, 16};
-const juce::Rectangle<int> presetName{67, 3, 192, 26};
 const juce::Point<int> fileNameBox{180, 340}; // the save browser's name box
 const juce::Rectangle<int> saveButton{179, 357, 132, 51};
 const juce::Point<int> cancelButton{245, 432};
+const juce::Point<int> newFolderButton{82, 382};
+const juce::Point<int> promptOkButton{82, 353}; // the New Folder prompt's buttons
+const juce::Point<int> promptCancelButton{245, 353};
 
 // Every file below a folder with its bytes, and every folder.
 std::map<juce::String, juce::String> contents (const juce::File& folder)
@@ -91,6 +94,40 @@ struct HostedPresetSave : public ::testing::Test
         dispatchFor (400); // the browser's timer lights SAVE
     }
 
+    // Whether the window comes to show the name as the current preset's; the save browser covers
+    // the name while it is open.
+    bool showsPresetName (const juce::String& name)
+    {
+        return dispatchUntil (
+            [&] { return differingPixels (capture (presetNameArea), expectedPresetName (name)) == 0; });
+    }
+
+    // A short name typed at the keyboard's pace as soon as the browser opens, and `finish` at once
+    // after its last key: the preset is saved under that name and the browser closes. Users pause
+    // for different times before they type, so the keys and the save fall at different moments of
+    // anything the browser does on a clock.
+    void saveRightAfterTheLastKey (const std::function<void()>& finish)
+    {
+        struct Case
+        {
+            const char* name;
+            int pauseMs;
+        };
+        const Case cases[] = {{"Q", 0}, {"Go", 40}, {"Fz", 80}, {"Up", 120}, {"K", 160}};
+
+        for (const auto& c : cases)
+        {
+            openSaveBrowser();
+            dispatchFor (c.pauseMs);
+            pointer.type (c.name);
+            finish();
+
+            const auto saved = presets.getChildFile (juce::String (c.name) + ".tvrp");
+            ASSERT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << c.name << " was not saved";
+            ASSERT_TRUE (showsPresetName (c.name)) << "the window does not show " << c.name;
+        }
+    }
+
     Pointer pointer;
     TemporaryHome home;
     juce::File presets;
@@ -110,9 +147,9 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     ASSERT_TRUE (dispatchUntil ([&] { return presets.getChildFile ("Kept.tvrp").existsAsFile(); }));
 
     // Played on, it shows as modified.
-    const auto shownSaved = capture (presetName);
+    const auto shownSaved = capture (presetNameArea);
     pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
-    const auto shownModified = capture (presetName);
+    const auto shownModified = capture (presetNameArea);
     EXPECT_FALSE (samePixels (shownModified, shownSaved)) << "the \"*\" shows";
 
     // A folder beside the preset folder whose name only begins with the folder's name.
@@ -132,7 +169,61 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
     dispatchFor (300);
 
-    EXPECT_TRUE (samePixels (capture (presetName), shownModified)) << "the window shows \"Kept*\"";
+    EXPECT_TRUE (samePixels (capture (presetNameArea), shownModified)) << "the window shows \"Kept*\"";
     EXPECT_EQ (contents (documents), before);
     EXPECT_FALSE (sibling.getChildFile ("Foo.tvrp").exists());
+}
+
+TEST_F (HostedPresetSave, ReturnRightAfterTheLastKeySavesTheName)
+{
+    saveRightAfterTheLastKey ([this] { pointer.tapKey (XK_Return); });
+}
+
+TEST_F (HostedPresetSave, SaveClickedRightAfterTheLastKeySavesTheName)
+{
+    saveRightAfterTheLastKey (
+        [this] { pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY())); });
+}
+
+// However the New Folder prompt closes, the keys go back to the browser's name box: a name typed
+// next is saved with Return. The prompt's Return and OK right after the name create the folder.
+TEST_F (HostedPresetSave, KeysReachTheNameBoxAgainAfterTheNewFolderPromptCloses)
+{
+    struct Case
+    {
+        const char* how;
+        const char* typedInPrompt;
+        std::function<void()> close;
+        bool createsFolder;
+    };
+    const Case cases[] = {
+        {"Return", "ByReturn", [this] { pointer.tapKey (XK_Return); }, true},
+        {"Escape", "Dropped", [this] { pointer.tapKey (XK_Escape); }, false},
+        {"OK", "ByOk", [this] { pointer.click (window->onScreen (promptOkButton.x, promptOkButton.y)); },
+         true},
+        {"CANCEL", "Dropped",
+         [this] { pointer.click (window->onScreen (promptCancelButton.x, promptCancelButton.y)); }, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        openSaveBrowser();
+        pointer.click (window->onScreen (newFolderButton.x, newFolderButton.y));
+        pointer.type (c.typedInPrompt);
+        c.close();
+
+        if (c.createsFolder)
+            EXPECT_TRUE (dispatchUntil ([&] { return presets.getChildFile (c.typedInPrompt).isDirectory(); }))
+                << c.how;
+
+        const auto savedNext = juce::String ("After") + c.how;
+        pointer.type (savedNext);
+        pointer.tapKey (XK_Return);
+
+        const auto saved = presets.getChildFile (savedNext + ".tvrp");
+        ASSERT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << savedNext << " was not saved";
+        EXPECT_TRUE (showsPresetName (savedNext));
+    }
+
+    EXPECT_FALSE (presets.getChildFile ("Dropped").exists());
 }

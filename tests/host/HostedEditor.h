@@ -223,6 +223,52 @@ private:
     unsigned long target_ = 0;
 };
 
+// Where the editor shows the preset name, in its own coordinates.
+const juce::Rectangle<int> presetNameArea{67, 3, 192, 26};
+
+// The preset name as the editor draws it: black, centred, in the framework's default label font
+// over the background's name field.
+inline juce::Image expectedPresetName (const juce::String& text)
+{
+    auto image =
+        juce::ImageFileFormat::loadFrom (juce::File (TARQUEL_ARTWORK_DIR).getChildFile ("background.png"))
+            .getClippedImage (presetNameArea)
+            .convertedToFormat (juce::Image::RGB);
+
+    juce::LookAndFeel_V3 lookAndFeel;
+    juce::Label label ({}, text);
+    label.setLookAndFeel (&lookAndFeel);
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, juce::Colours::black);
+    label.setBounds (presetNameArea.withZeroOrigin());
+
+    juce::Graphics g (image);
+    label.paintEntireComponent (g, false);
+    label.setLookAndFeel (nullptr);
+    return image;
+}
+
+// Pixels that differ by more than the server's colour rounding.
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            count += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
+                                 std::abs (p.getBlue() - q.getBlue()) >
+                             6
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
 // Clicks an item of the popup menu that a click on the editor opens. The plug-in runs the menu
 // in a modal loop inside that click, so the item is chosen from a thread of its own while the
 // message thread is in there; a menu that cannot be used is closed with Escape, so the loop

@@ -5,16 +5,51 @@
 #include "processor/PatchText.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
+#include "../FileSnapshot.h"
 #include "DiskFaults.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
+// Runs the work on a thread of its own on which renameat2 fails with the error, as on a kernel or
+// file system without it. False when the filter could not be set up.
+bool runWithoutRenameat2 (int error, const std::function<void()>& work)
+{
+    bool filtered = false;
+    std::thread thread (
+        [&]
+        {
+            sock_filter filter[] = {
+                BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+                BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+                BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned)error),
+                BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog program{(unsigned short)std::size (filter), filter};
+            // Both hold for this thread only, which ends with the work.
+            filtered = ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                       ::prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+            if (filtered)
+                work();
+        });
+    thread.join();
+    return filtered;
+}
+
 struct PresetFileWriteTest : public ::testing::Test
 {
     void SetUp() override
@@ -33,7 +68,10 @@ struct PresetFileWriteTest : public ::testing::Test
 
     void TearDown() override { base.deleteRecursively (false); }
 
-    bool write (const juce::File& file) { return patchtext::writePresetFile (*document, file); }
+    bool write (const juce::File& file, safefile::Existing existing = safefile::Existing::replace)
+    {
+        return patchtext::writePresetFile (*document, file, existing);
+    }
 
     // The text a plain new preset file gets.
     juce::String expectedText()
@@ -141,4 +179,60 @@ TEST_F (PresetFileWriteTest, WritesThroughALinkAndKeepsThePresetsPermissions)
                    juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
                3);
     EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
+}
+
+// A save that may not replace a file (a new name, not confirmed as an overwrite) finds the
+// file that another program saved under the name in the meantime when it puts the preset in
+// place: that file, or the file a link there names, is kept byte for byte with nothing left
+// beside it. A name that is still free is written as usual.
+TEST_F (PresetFileWriteTest, KeepingExistingFilesWritesOnlyUnderAFreeName)
+{
+    const auto text = expectedText();
+    const auto shared = base.getChildFile ("Shared").getChildFile ("Lead.tvrp");
+    ASSERT_TRUE (shared.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (shared.replaceWithText ("another instance's preset"));
+    ASSERT_TRUE (shared.createSymbolicLink (presets.getChildFile ("Linked.tvrp"), false));
+    ASSERT_TRUE (presets.getChildFile ("Lead.tvrp").replaceWithText ("another instance's preset"));
+    const auto before = snapshotFiles (base);
+
+    for (const char* name : {"Lead.tvrp", "Linked.tvrp"})
+    {
+        EXPECT_FALSE (write (presets.getChildFile (name), safefile::Existing::keep)) << name;
+        EXPECT_EQ (snapshotFiles (base), before) << name;
+    }
+
+    const auto fresh = presets.getChildFile ("Fresh.tvrp");
+    EXPECT_TRUE (write (fresh, safefile::Existing::keep));
+    EXPECT_EQ (fresh.loadFileAsString(), text);
+    EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
+}
+
+// Where the one-step rename is missing, a second link takes the name just as surely.
+TEST_F (PresetFileWriteTest, KeepingExistingFilesHoldsWithoutTheOneStepRename)
+{
+    const auto text = expectedText();
+    const auto lead = presets.getChildFile ("Lead.tvrp");
+    ASSERT_TRUE (lead.replaceWithText ("another instance's preset"));
+
+    for (const int error : {ENOSYS, EINVAL})
+    {
+        const auto fresh = presets.getChildFile ("Fresh" + juce::String (error) + ".tvrp");
+        const auto before = snapshotFiles (presets);
+        bool keptLead = true, wroteFresh = false;
+
+        ASSERT_TRUE (runWithoutRenameat2 (error,
+                                          [&]
+                                          {
+                                              keptLead = !write (lead, safefile::Existing::keep);
+                                              wroteFresh = write (fresh, safefile::Existing::keep);
+                                          }))
+            << "no seccomp filter here";
+
+        EXPECT_TRUE (keptLead) << error;
+        EXPECT_TRUE (wroteFresh) << error;
+        EXPECT_EQ (fresh.loadFileAsString(), text) << error;
+        auto after = snapshotFiles (presets);
+        after.erase (fresh.getFullPathName());
+        EXPECT_EQ (after, before) << error << ": the other file is kept and nothing is left beside them";
+    }
 }
