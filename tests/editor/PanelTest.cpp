@@ -411,7 +411,7 @@ TEST_F (BrowserTest, OnlyThePresetFolderAndWhatLiesBelowItCountAsInside)
     for (const auto& c : cases)
         ASSERT_TRUE (c.inside || c.folder.createDirectory().wasOk());
 
-    const auto before = folderContents (PluginFolders::userDocuments());
+    const auto before = snapshotFiles (PluginFolders::userDocuments());
     browser->show();
 
     for (const auto& c : cases)
@@ -434,7 +434,7 @@ TEST_F (BrowserTest, OnlyThePresetFolderAndWhatLiesBelowItCountAsInside)
         EXPECT_EQ (menu.getText(), "Loaded*") << trace;
         EXPECT_EQ (menu.getCurrentName(), "Loaded.tvrp") << trace;
         EXPECT_EQ (processor.getCurrentPresetName(), "Loaded.tvrp") << trace;
-        EXPECT_EQ (folderContents (PluginFolders::userDocuments()), before) << trace;
+        EXPECT_EQ (snapshotFiles (PluginFolders::userDocuments()), before) << trace;
     }
 }
 
@@ -630,7 +630,7 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
 
     const auto before = processor.getCurrentPresetName();
     const auto shown = menu.getText();
-    const auto filesBefore = folderContents (PluginFolders::userDocuments());
+    const auto filesBefore = snapshotFiles (PluginFolders::userDocuments());
     browser->show();
 
     for (const auto& c : cases)
@@ -647,7 +647,7 @@ TEST_F (BrowserTest, FailedSaveShowsTheErrorAndLeavesTheBrowserOpen)
         EXPECT_FALSE (presets.getChildFile (c.shown).existsAsFile());
         EXPECT_EQ (processor.getCurrentPresetName(), before);
         EXPECT_EQ (menu.getText(), shown);
-        EXPECT_EQ (folderContents (PluginFolders::userDocuments()), filesBefore) << c.typed;
+        EXPECT_EQ (snapshotFiles (PluginFolders::userDocuments()), filesBefore) << c.typed;
 
         clickAndWait (button (*saveError, "OK"));
         EXPECT_FALSE (saveError->isVisible());
@@ -807,7 +807,7 @@ TEST_F (BrowserTest, EditorOverwritePanelSavesOrShowsTheErrorAndStaysOpen)
     // A disk that takes only the first 100 bytes of the preset keeps the old file.
     const auto lead = presets.getChildFile ("Lead.tvrp");
     ASSERT_TRUE (lead.replaceWithText ("old"));
-    const auto before = folderContents (PluginFolders::userDocuments());
+    const auto before = snapshotFiles (PluginFolders::userDocuments());
     panel->setPresetFile (lead);
     bool limited = false;
     {
@@ -818,7 +818,7 @@ TEST_F (BrowserTest, EditorOverwritePanelSavesOrShowsTheErrorAndStaysOpen)
     ASSERT_TRUE (limited) << "setrlimit (RLIMIT_FSIZE) refused";
     ASSERT_TRUE (error->isVisible());
     EXPECT_EQ (labelText (*error), "Couldn't save the preset!\n\n\"Lead.tvrp\"");
-    EXPECT_EQ (folderContents (PluginFolders::userDocuments()), before);
+    EXPECT_EQ (snapshotFiles (PluginFolders::userDocuments()), before);
     EXPECT_EQ (processor.getCurrentPresetName(), "Init.tvrp");
     clickAndWait (button (*error, "OK"));
 

@@ -1,6 +1,7 @@
 #include "editor/presets/VornelPresetMenu.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
+#include "../FileSnapshot.h"
 #include "../processor/DiskFaults.h"
 #include "TemporaryFolder.h"
 #include "tests/TimeLimit.h"
@@ -430,7 +431,7 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
     setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.75f);
     menu.checkModified (&processor);
     ASSERT_EQ (menu.getText(), "Lead*");
-    const auto before = folderContents (base);
+    const auto before = snapshotFiles (base);
 
     struct Case
     {
@@ -459,11 +460,11 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
         EXPECT_EQ (menu.getCurrentName(), "Lead.tvrp") << c.name;
         EXPECT_EQ (menu.getText(), "Lead*") << c.name;
         EXPECT_TRUE (menu.isModified()) << c.name;
-        EXPECT_EQ (folderContents (base), before) << c.name;
+        EXPECT_EQ (snapshotFiles (base), before) << c.name;
     }
 
     EXPECT_FALSE (menu.savePreset (nullptr, "Other.tvrp", safefile::Existing::replace));
-    EXPECT_EQ (folderContents (base), before);
+    EXPECT_EQ (snapshotFiles (base), before);
 }
 
 TEST_F (PresetMenuTest, AModifiedNameShowsItsMarkerHoweverLongTheNameIs)

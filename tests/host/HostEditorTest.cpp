@@ -62,20 +62,8 @@ TEST (HostedEditor, OpensAt325x500AndRealPointerEventsReachThePlugIn)
         const auto background =
             juce::ImageFileFormat::loadFrom (artworkFolder().getChildFile ("background.png"));
         ASSERT_TRUE (background.isValid());
-        int matching = 0, probes = 0;
-        for (int y = 430; y < 480; y += 7)
-            for (int x = 18; x < 120; x += 9)
-            {
-                const auto a = shot.getPixelAt (x, y);
-                const auto b = background.getPixelAt (x, y);
-                ++probes;
-                matching += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
-                                        std::abs (a.getBlue() - b.getBlue()) <=
-                                    6
-                                ? 1
-                                : 0;
-            }
-        EXPECT_EQ (matching, probes);
+        const juce::Rectangle<int> logo{18, 430, 102, 50};
+        EXPECT_EQ (differingPixels (shot.getClippedImage (logo), background.getClippedImage (logo)), 0);
 
         if (const char* path = std::getenv ("TARQUEL_EDITOR_SCREENSHOT"))
         {

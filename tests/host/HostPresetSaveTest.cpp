@@ -1,6 +1,7 @@
 // Saving presets from the plug-in's editor as a user does it: the built bundle's view in a window
 // of this host, FILE menu, save browser and keys played with real pointer and key events (XTEST).
 
+#include "../FileSnapshot.h"
 #include "HostedEditor.h"
 #include "VST3TestHost.h"
 
@@ -21,28 +22,6 @@ const juce::Point<int> cancelButton{245, 432};
 const juce::Point<int> newFolderButton{82, 382};
 const juce::Point<int> promptOkButton{82, 353}; // the New Folder prompt's buttons
 const juce::Point<int> promptCancelButton{245, 353};
-
-// Every file below a folder with its bytes, and every folder.
-std::map<juce::String, juce::String> contents (const juce::File& folder)
-{
-    std::map<juce::String, juce::String> result;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        result[entry.getFile().getRelativePathFrom (folder)] =
-            entry.isDirectory() ? juce::String ("folder") : entry.getFile().loadFileAsString();
-    return result;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (!a.isValid() || a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
 struct HostedPresetSave : public ::testing::Test
 {
@@ -150,17 +129,18 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     const auto shownSaved = capture (presetNameArea);
     pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
     const auto shownModified = capture (presetNameArea);
-    EXPECT_FALSE (samePixels (shownModified, shownSaved)) << "the \"*\" shows";
+    EXPECT_GT (differingPixels (shownModified, shownSaved), 0) << "the \"*\" shows";
 
     // A folder beside the preset folder whose name only begins with the folder's name.
     const auto sibling = presets.getSiblingFile ("TarquelVR5812 old");
     ASSERT_TRUE (sibling.createDirectory().wasOk());
     const auto documents = home.folder().getChildFile ("Documents");
-    const auto before = contents (documents);
+    const auto before = snapshotFiles (documents);
 
     openSaveBrowser();
     typeName ("../TarquelVR5812 old/Foo");
-    EXPECT_TRUE (samePixels (capture (saveButton), dimmedSave)) << "SAVE stays dimmed outside the folder";
+    EXPECT_EQ (differingPixels (capture (saveButton), dimmedSave), 0)
+        << "SAVE stays dimmed outside the folder";
 
     // Pressed anyway, then the browser closed: nothing was written, and the window shows the
     // preset and its "*" as before.
@@ -169,8 +149,8 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
     pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
     dispatchFor (300);
 
-    EXPECT_TRUE (samePixels (capture (presetNameArea), shownModified)) << "the window shows \"Kept*\"";
-    EXPECT_EQ (contents (documents), before);
+    EXPECT_EQ (differingPixels (capture (presetNameArea), shownModified), 0) << "the window shows \"Kept*\"";
+    EXPECT_EQ (snapshotFiles (documents), before);
     EXPECT_FALSE (sibling.getChildFile ("Foo.tvrp").exists());
 }
 

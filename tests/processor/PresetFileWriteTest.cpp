@@ -103,7 +103,7 @@ TEST_F (PresetFileWriteTest, ShortWriteKeepsTheOldPresetAndLeavesNoTemporaryFile
         "<?xml version=\"1.0\"?>\r\n" + juce::String::repeatedString ("old preset ", 100);
     ASSERT_TRUE (presets.getChildFile ("Lead.tvrp").replaceWithText (oldText));
     ASSERT_GT (expectedText().length(), 200);
-    const auto before = folderContents (presets);
+    const auto before = snapshotFiles (presets);
 
     for (const char* name : {"Lead.tvrp", "Fresh.tvrp"})
     {
@@ -119,7 +119,7 @@ TEST_F (PresetFileWriteTest, ShortWriteKeepsTheOldPresetAndLeavesNoTemporaryFile
         ASSERT_TRUE (limited) << "setrlimit (RLIMIT_FSIZE) refused";
 
         EXPECT_FALSE (written) << name;
-        EXPECT_EQ (folderContents (presets), before) << name;
+        EXPECT_EQ (snapshotFiles (presets), before) << name;
     }
 }
 
@@ -134,12 +134,12 @@ TEST_F (PresetFileWriteTest, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
     ASSERT_TRUE (outside.createSymbolicLink (presets.getChildFile ("ToFolder.tvrp"), false));
     ASSERT_TRUE (outside.getChildFile ("Gone.tvrp")
                      .createSymbolicLink (presets.getChildFile ("Dangling.tvrp"), false));
-    const auto before = folderContents (base);
+    const auto before = snapshotFiles (base);
 
     for (const char* name : {"Odd.tvrp", "Full.tvrp", "Fifo.tvrp", "ToFolder.tvrp", "Dangling.tvrp"})
     {
         EXPECT_FALSE (write (presets.getChildFile (name))) << name;
-        EXPECT_EQ (folderContents (base), before) << name;
+        EXPECT_EQ (snapshotFiles (base), before) << name;
     }
 }
 
