@@ -9,6 +9,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-a
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -302,6 +303,28 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedSuspension)
 };
 
+// A load's hold on loadLock_: what the load wrote is published before the lock goes, so a notice
+// never sees half a load, and the loads are numbered in the order they held the lock.
+class TarquelVR5812AudioProcessor::ScopedLoad
+{
+public:
+    ScopedLoad (TarquelVR5812AudioProcessor& owner, const HostNotice& noticeToPublish)
+        : lock (owner.loadLock_)
+        , processor (owner)
+        , notice (noticeToPublish)
+    {
+    }
+
+    ~ScopedLoad() { processor.publishHostNotice (notice); }
+
+private:
+    const juce::ScopedLock lock;
+    TarquelVR5812AudioProcessor& processor;
+    const HostNotice& notice;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLoad)
+};
+
 void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 {
     if ((unsigned int)index >= (unsigned int)numPrograms)
@@ -309,7 +332,7 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 
     auto notice = beginHostNotice();
     {
-        const juce::ScopedLock load (loadLock_);
+        const ScopedLoad load (*this, notice);
         loadProgram (notice, index);
     }
     finishHostNotice (notice);
@@ -335,7 +358,7 @@ void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
 
     auto notice = beginHostNotice();
     {
-        const juce::ScopedLock load (loadLock_);
+        const ScopedLoad load (*this, notice);
         auto& program = getCurrentProgramRecord();
         program.setActiveChannel (channel);
         loadChannelWhileSuspended (notice, program, channel);
@@ -434,48 +457,90 @@ void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int
     program.setValue (program.getActiveChannel(), index, std::isfinite (value) ? value : own);
 }
 
-// Tells the host, after the load and outside loadLock_, the values the load wrote, never the
-// values the parameters hold by now: another load may have run since. Directly, an edit of each
-// through the host's own component handler on the thread the host called from; otherwise the
-// parameter's other listeners and the processor's listeners (the wrapper) hear of it, as after a
-// notifying write. The parameter is not set again: a newer load may own it.
+// loadLock_ is held: the load's values become the newest the host is to hear of its parameters.
+void TarquelVR5812AudioProcessor::publishHostNotice (const HostNotice& notice)
+{
+    if (std::none_of (notice.written.begin(), notice.written.end(),
+                      [] (const auto& v) { return v.has_value(); }))
+        return;
+
+    const std::lock_guard<std::mutex> lock (publishedLock_);
+    ++published_.load;
+    for (int j = 0; j < numParameters; ++j)
+        if (const auto& value = notice.written[(size_t)j])
+            published_.values[(size_t)j] = *value;
+    publishedLoad_.store (published_.load, std::memory_order_release);
+}
+
+TarquelVR5812AudioProcessor::PublishedValues TarquelVR5812AudioProcessor::readPublishedValues() const
+{
+    const std::lock_guard<std::mutex> lock (publishedLock_);
+    return published_;
+}
+
+// Tells the host, after the load and outside loadLock_, of the parameters the load wrote: with the
+// newest published values, never with the values the parameters hold by the time of sending (a
+// host's own change since then is not a load's to send). Directly, an edit of each through the
+// host's own component handler on the thread the host called from; otherwise the parameter's other
+// listeners and the processor's listeners (the wrapper) hear of it, as after a notifying write. The
+// parameter is not set again: a newer load may own it. A newer load publishing before the round is
+// over sends the round back to its start with the newer values (see the class comment).
 void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 {
-    if (!notice.direct)
-    {
-        for (int j = 0; j < numParameters; ++j)
-        {
-            if (const auto& value = notice.written[(size_t)j])
-            {
-                auto* parameter = getParameterObject (j);
-                const juce::ScopedValueSetter<Announcement> passingOn (announcement(), {parameter, *value});
-                parameter->sendValueChangedMessageToListeners (*value);
-            }
-        }
+    if (std::none_of (notice.written.begin(), notice.written.end(),
+                      [] (const auto& v) { return v.has_value(); }))
         return;
+
+    Steinberg::Vst::IComponentHandler* handler = nullptr;
+    if (notice.direct)
+    {
+        auto* unknown = componentHandler_.load();
+        static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
+        if (unknown == nullptr ||
+            unknown->queryInterface (handlerId, reinterpret_cast<void**> (&handler)) !=
+                Steinberg::kResultOk ||
+            handler == nullptr)
+            return;
     }
 
-    auto* unknown = componentHandler_.load();
-    if (unknown == nullptr)
-        return;
-
-    static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
-    Steinberg::Vst::IComponentHandler* handler = nullptr;
-    if (unknown->queryInterface (handlerId, reinterpret_cast<void**> (&handler)) != Steinberg::kResultOk ||
-        handler == nullptr)
-        return;
-
-    for (int j = 0; j < numParameters; ++j)
+    const auto send = [this, handler] (int index, float value)
     {
-        if (const auto& value = notice.written[(size_t)j])
+        auto* parameter = getParameterObject (index);
+        if (handler != nullptr)
         {
-            const auto id = vst3ParameterId (*getParameterObject (j));
+            const auto id = vst3ParameterId (*parameter);
             handler->beginEdit (id);
-            handler->performEdit (id, (Steinberg::Vst::ParamValue)*value);
+            handler->performEdit (id, (Steinberg::Vst::ParamValue)value);
             handler->endEdit (id);
         }
+        else
+        {
+            const juce::ScopedValueSetter<Announcement> passingOn (announcement(), {parameter, value});
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+    };
+    const auto overtaken = [this] (const PublishedValues& values)
+    { return publishedLoad_.load (std::memory_order_acquire) != values.load; };
+
+    for (auto values = readPublishedValues();; values = readPublishedValues())
+    {
+        auto whole = true;
+        for (int j = 0; j < numParameters && whole; ++j)
+        {
+            if (!notice.written[(size_t)j].has_value())
+                continue;
+            whole = !overtaken (values);
+            if (whole)
+                send (j, values.values[(size_t)j]);
+        }
+
+        // Checked after the last call returned: a load that publishes later sends after it.
+        if (whole && !overtaken (values))
+            break;
     }
-    handler->release();
+
+    if (handler != nullptr)
+        handler->release();
 }
 
 const juce::String TarquelVR5812AudioProcessor::getProgramName (int index)
@@ -510,7 +575,7 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
     auto notice = beginHostNotice();
     auto result = stateRestored;
     {
-        const juce::ScopedLock load (loadLock_);
+        const ScopedLoad load (*this, notice);
         result = applyPatch (notice, *document, isPresetFile);
     }
     finishHostNotice (notice);
@@ -556,7 +621,7 @@ bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElemen
     auto notice = beginHostNotice();
     bool loaded = false;
     {
-        const juce::ScopedLock load (loadLock_);
+        const ScopedLoad load (*this, notice);
         loaded = applyCurrentProgramPatch (notice, document);
     }
     finishHostNotice (notice);
@@ -622,7 +687,7 @@ void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int siz
     const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
     auto notice = beginHostNotice();
     {
-        const juce::ScopedLock load (loadLock_);
+        const ScopedLoad load (*this, notice);
         lastStateXml_ = std::move (document);
         if (lastStateXml_ != nullptr)
             applyPatch (notice, *lastStateXml_, false);
@@ -636,7 +701,7 @@ void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void*
     const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
     auto notice = beginHostNotice();
     {
-        const juce::ScopedLock load (loadLock_);
+        const ScopedLoad load (*this, notice);
         lastStateXml_ = std::move (document);
         if (lastStateXml_ != nullptr)
             applyCurrentProgramPatch (notice, lastStateXml_.get());

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,13 +29,16 @@
 // threads and the editor at once. They run one at a time under loadLock_, which loads, reads of
 // the programs and prepareToPlay take, never the audio thread; processing stays suspended from a
 // load's first parameter write until its models are resynchronised. Under the lock a load sets the
-// parameters, the programs and the models, and records the value it gave each parameter; only once
-// the lock is released does it tell the host, with those recorded values, whichever road it takes.
-// So a host whose edit handling waits for another of its threads that wants our state (an
-// autosave) never waits on the load that called it, and what the host hears of a load is what that
-// load wrote, never a value a later load left in a parameter. The editor's reads of the programs
-// for a save or a compare, and its A/B copy, take the lock too, so they see a whole program, never
-// one a load has half written.
+// parameters, the programs and the models, and before letting go it publishes, numbered, the value
+// it gave each parameter it wrote; only once the lock is released does it tell the host, whichever
+// road it takes. So a host whose edit handling waits for another of its threads that wants our
+// state (an autosave) never waits on the load that called it. Two loads on two threads can tell the
+// host in either order, and a host sends what it heard last back with its next block, into the
+// current program: so a notice sends the newest published values, starts over as soon as a newer
+// load publishes, and ends only after a whole round that no newer load overtook. Whatever order the
+// notices reach the host in, the last value it hears of each parameter is what the newest load that
+// wrote it gave it. The editor's reads of the programs for a save or a compare, and its A/B copy,
+// take the lock too, so they see a whole program, never one a load has half written.
 //
 // The programs and their documents live in a ProgramBank, the models and the audio between
 // them in a ModelSwitcher; this class ties them to the parameters and the host.
@@ -168,13 +172,20 @@ private:
     void updateModelSelection();
     void updateOversampling();
 
-    // How the parameter writes of one load reach the host (see the class comment): the value the
-    // load gave each parameter it wrote, sent once the lock is released.
+    // How the parameter writes of one load reach the host (see the class comment): which parameters
+    // the load wrote, sent once the lock is released with the newest values published for them.
     struct HostNotice
     {
         bool direct = false; // through the host's component handler, else through the listeners
         std::array<std::optional<float>, numParameters> written{};
     };
+    // The value the newest load that wrote a parameter gave it, and the number of the newest load.
+    struct PublishedValues
+    {
+        juce::uint64 load = 0;
+        std::array<float, numParameters> values{};
+    };
+    class ScopedLoad;
     // Set on this thread while a host state is restored: the host re-reads every value after a
     // restore, and edit calls in the middle of one would read as the user's automation.
     static int& stateRestoreDepth() noexcept;
@@ -189,6 +200,9 @@ private:
     static Announcement& announcement() noexcept;
     HostNotice beginHostNotice() const;
     void writeParameterForHost (HostNotice& notice, int index, float value);
+    void publishHostNotice (const HostNotice& notice);
+    PublishedValues readPublishedValues() const;
+    void sendToHost (const HostNotice& notice, int index, float value);
     void finishHostNotice (const HostNotice& notice);
     class ScopedSuspension;
     void loadProgram (HostNotice& notice, int index);
@@ -208,6 +222,12 @@ private:
     int suspensionDepth_ = 0; // guarded by loadLock_
 
     std::unique_ptr<juce::XmlElement> lastStateXml_; // guarded by loadLock_
+
+    // Written by loads under loadLock_ and publishedLock_, read by notices under publishedLock_
+    // alone, which is never held while the host is called.
+    mutable std::mutex publishedLock_;
+    PublishedValues published_;
+    std::atomic<juce::uint64> publishedLoad_{0}; // published_.load, for a notice's quick checks
     ProgramBank bank_;
 
     juce::AudioParameterBool* onBypass_ = nullptr;

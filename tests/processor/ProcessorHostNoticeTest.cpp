@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -221,6 +224,165 @@ TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
             EXPECT_EQ (processor.getParameterObject (Processor::toneIndex)->getValue(), 1.0f);
             EXPECT_EQ (program.getValue (program.getActiveChannel(), Processor::toneIndex), 5.0f);
         }
+
+        processor.setIComponentHandler (nullptr);
+        processor.removeListener (&host);
+    }
+}
+
+namespace
+{
+// A host on both roads at once, as a VST3 host is: edits through its component handler from its
+// own threads, the wrapper's notices as a listener on the message thread. It keeps the last value
+// it heard of each parameter, which it sends back with its next block. On the first value it hears
+// it runs one load of its own on another of its threads and waits for it.
+class HostOvertakingALoad : public HostEditHandler, public juce::AudioProcessorListener
+{
+public:
+    HostOvertakingALoad (Processor& processorToDrive, std::function<void (Processor&)> loadToRun)
+        : processor (processorToDrive)
+        , load (std::move (loadToRun))
+    {
+    }
+
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
+                                               Steinberg::Vst::ParamValue v) override
+    {
+        for (int j = 0; j < Processor::numParameters; ++j)
+            if (wrapperId (processor, j) == id)
+                hear (j, (float)v);
+        return Steinberg::kResultOk;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        hear (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    // The host's next block: what it heard last goes back to the parameters, as the wrapper applies
+    // a host's parameter changes.
+    void runNextBlock()
+    {
+        for (int j = 0; j < Processor::numParameters; ++j)
+        {
+            auto* parameter = processor.getParameterObject (j);
+            const auto value = lastHeard[(size_t)j].value_or (parameter->getValue());
+            if (parameter->getValue() != value)
+            {
+                parameter->setValue (value);
+                parameter->sendValueChangedMessageToListeners (value);
+            }
+        }
+    }
+
+    std::array<std::optional<float>, Processor::numParameters> lastHeard;
+
+private:
+    void hear (int index, float value)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            lastHeard[(size_t)index] = value;
+        }
+        if (std::exchange (loadPending, false))
+            std::thread ([this] { load (processor); }).join();
+    }
+
+    Processor& processor;
+    std::function<void (Processor&)> load;
+    std::mutex mutex;
+    bool loadPending = true;
+};
+
+using StoredValues = std::array<float, Processor::numParameters>;
+
+// What channel A of a program stores.
+StoredValues storedValues (const Processor& processor, int program)
+{
+    StoredValues values{};
+    for (int j = 0; j < Processor::numParameters; ++j)
+        values[(size_t)j] = processor.getProgram (program).getValue (0, j);
+    return values;
+}
+
+// A value as the parameter holds it.
+float ownValue (const Processor& processor, int index, float value)
+{
+    const auto* parameter = processor.getParameterObject (index);
+    return parameter->convertTo0to1 (parameter->convertFrom0to1 (value));
+}
+} // namespace
+
+// A program change on the message thread whose first notice lets the host load on a thread of its
+// own: the older load's notice reaches the host after the newer one's. The host still ends with
+// the newer load's values, and its next block leaves every program as it was.
+TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
+{
+    const TimeLimit limit (std::chrono::seconds (60), "overlapping loads");
+    const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
+
+    // Only tone and level: the newer load writes two parameters, the older one's others stand.
+    const auto partialPreset = juce::parseXML (
+        "<vornelPatch version=\"1.0\"><DeviceName>Tarquel VR5812</DeviceName>"
+        "<Properties deviceProductID=\"com.vornel.TarquelVR5812\" deviceVersion=\"1.1.0\" "
+        "presetVersion=\"1.0\">"
+        "<Value property=\"tone\" type=\"number\">0.12500</Value>"
+        "<Value property=\"level\" type=\"number\">0.87500</Value></Properties></vornelPatch>");
+    ASSERT_NE (partialPreset, nullptr);
+
+    using Load = std::function<void (Processor&)>;
+    const std::pair<const char*, Load> newerLoads[] = {
+        {"program change", [] (Processor& p) { p.setCurrentProgram (5); }},
+        {"preset holding two values", [&] (Processor& p) { p.loadPatch (partialPreset.get(), true); }},
+    };
+
+    for (const auto& [what, newerLoad] : newerLoads)
+    {
+        SCOPED_TRACE (what);
+        Processor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+
+        // Programs 3 and 5 differ in every parameter.
+        for (int j = 0; j < Processor::numParameters; ++j)
+        {
+            processor.getProgram (3).setValue (0, j, ownValue (processor, j, 0.3f + 0.05f * (float)j));
+            processor.getProgram (5).setValue (0, j, ownValue (processor, j, 0.95f - 0.1f * (float)j));
+        }
+        processor.getProgram (3).setValue (0, Processor::onBypassIndex, 0.0f);
+        processor.getProgram (5).setValue (0, Processor::onBypassIndex, 1.0f);
+        const StoredValues before[] = {storedValues (processor, 3), storedValues (processor, 5)};
+
+        HostOvertakingALoad host (processor, newerLoad);
+        processor.setIComponentHandler (&host);
+        processor.addListener (&host);
+
+        processor.setCurrentProgram (3);
+
+        for (int j = 0; j < Processor::numParameters; ++j)
+        {
+            ASSERT_TRUE (host.lastHeard[(size_t)j].has_value()) << j;
+            EXPECT_EQ (*host.lastHeard[(size_t)j], processor.getParameterObject (j)->getValue()) << j;
+        }
+
+        // The host's next block changes nothing: the current program stores what plays, and the
+        // other keeps what it stored. A program change left program 5 as it was.
+        const auto current = processor.getCurrentProgram();
+        const auto other = current == 5 ? 3 : 5;
+        const auto stored = storedValues (processor, current);
+        host.runNextBlock();
+        EXPECT_EQ (processor.getCurrentProgram(), current);
+        EXPECT_EQ (storedValues (processor, current), stored);
+        EXPECT_EQ (storedValues (processor, other), before[other == 3 ? 0 : 1]);
+        if (current == 5)
+        {
+            EXPECT_EQ (stored, before[1]);
+        }
+        for (int j = 0; j < Processor::numParameters; ++j)
+            EXPECT_EQ (processor.getParameterObject (j)->getValue(),
+                       ownValue (processor, j, stored[(size_t)j]))
+                << j;
 
         processor.setIComponentHandler (nullptr);
         processor.removeListener (&host);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -142,10 +143,17 @@ public:
         load.clear();
     }
 
-    std::vector<Load> takeFinished()
+    std::vector<Load> takeFinished() const
     {
         const std::lock_guard<std::mutex> lock (mutex);
         return finished;
+    }
+
+    // The last value heard of each parameter, on either road.
+    std::array<std::optional<float>, Processor::numParameters> lastHeard() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return last;
     }
 
     std::atomic<int> edits{0}, listenerCalls{0};
@@ -172,37 +180,37 @@ private:
     {
         const std::lock_guard<std::mutex> lock (mutex);
         current[std::this_thread::get_id()].emplace_back (index, value);
+        last[(size_t)index] = value;
     }
 
     const Processor& processor;
-    std::mutex mutex;
+    mutable std::mutex mutex;
+    std::array<std::optional<float>, Processor::numParameters> last;
     std::map<std::thread::id, Load> current;
     std::vector<Load> finished;
 };
 
-// What a load sent the host is one channel's values that the load wrote: each parameter once,
-// all from one channel of the known ones, never one load's value next to another's.
-void expectEachLoadSentOneChannel (const std::vector<HeardLoads::Load>& loads,
-                                   const std::vector<PlayedValues>& knownChannels)
+// What the loads sent the host: every value one that a known channel holds for that parameter (a
+// load sends its own values or a newer load's, never a value from nowhere), and the last value
+// the host heard of each parameter the one that plays, whatever order the notices arrived in.
+void expectTheHostEndsWithWhatPlays (const HeardLoads& heard, const Processor& processor,
+                                     const std::vector<PlayedValues>& knownChannels)
 {
-    int mixed = 0;
-    for (const auto& load : loads)
-    {
-        std::array<int, Processor::numParameters> times{};
+    int unknown = 0;
+    for (const auto& load : heard.takeFinished())
         for (const auto& [index, value] : load)
-            ++times[(size_t)index];
-        EXPECT_TRUE (std::all_of (times.begin(), times.end(), [] (int n) { return n <= 1; }));
+            if (std::none_of (knownChannels.begin(), knownChannels.end(),
+                              [index = index, value = value] (const PlayedValues& channel)
+                              { return channel[(size_t)index] == value; }))
+                ++unknown;
+    EXPECT_EQ (unknown, 0) << "values heard that no load could have written";
 
-        const auto sentBy = [&load] (const PlayedValues& channel)
-        {
-            return std::all_of (load.begin(), load.end(),
-                                [&channel] (const auto& heard)
-                                { return channel[(size_t)heard.first] == heard.second; });
-        };
-        if (std::none_of (knownChannels.begin(), knownChannels.end(), sentBy))
-            ++mixed;
+    const auto last = heard.lastHeard();
+    for (int j = 0; j < Processor::numParameters; ++j)
+    {
+        ASSERT_TRUE (last[(size_t)j].has_value()) << j;
+        EXPECT_EQ (*last[(size_t)j], processor.getParameterObject (j)->getValue()) << j;
     }
-    EXPECT_EQ (mixed, 0) << "of " << loads.size() << " loads sent values from more than one load";
 }
 
 juce::Button& editorButton (juce::Component& editor, const juce::String& name)
@@ -348,8 +356,8 @@ TEST (ProcessorStress, ConcurrentParameterTypeAndProgramChangesWhileProcessing)
 // loads presets and switches A/B on the message thread, all while the audio thread plays. Loads
 // run one at a time and the audio thread is kept out of every one: no block runs through a model
 // a load is resetting (ThreadSanitizer reports any race), the output stays finite, and when all
-// is done the current channel plays. The run is bounded in time, so it stays short under a
-// sanitizer on a small machine.
+// is done the current channel plays and is what the host heard last. The run is bounded in time, so it stays
+// short under a sanitizer on a small machine.
 TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
 {
     const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
@@ -507,7 +515,7 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
 
     EXPECT_GT (heard.edits.load(), 0);
     EXPECT_GT (heard.listenerCalls.load(), 0);
-    expectEachLoadSentOneChannel (heard.takeFinished(), knownChannels);
+    expectTheHostEndsWithWhatPlays (heard, processor, knownChannels);
 }
 
 // The two host state setters on two threads at once: each replaces the kept document and loads
