@@ -28,30 +28,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUEL_SA
       -DTARQUEL_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target TarquelDspTests TarquelProcessorTests TarquelStressTests \
       TarquelEditorTests TarquelHostTests
-asan_ctest() {
-    (cd build-asan && ASAN_OPTIONS="detect_leaks=$leaks" UBSAN_OPTIONS="print_stacktrace=1" \
-         "${run[@]}" ctest --output-on-failure "$@")
-}
-# LeakSanitizer's stop-the-world tracer can crash as a test process exits ("Tracer caught
-# signal"): a fault of the sanitizer's runtime while it reads the thread-local storage of a
-# plug-in that the process loaded and unloaded, not a leak report (the host test that loads the
-# bundle sixteen times meets it). Only when every failed test failed that way, with no sanitizer
-# report, are those tests run once more, with the memory and undefined-behaviour checks but
-# without the leak check that could not run; any other failure stands.
-asan_log=build-asan/ctest-output.log
-leaks=1
-if ! asan_ctest -j "$jobs" -E "^ArtworkGenerator\\." 2>&1 | tee "$asan_log"; then
-    failed=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of.*$/\1/p' "$asan_log" | tail -n 1)
-    crashes=$(grep -c "^Tracer caught signal" "$asan_log" || true)
-    if [ "${failed:-0}" -gt 0 ] && [ "$crashes" -eq "$failed" ] &&
-       ! grep -q -E "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$asan_log"; then
-        echo "LeakSanitizer's tracer crashed in $failed test(s); running them once more without it."
-        leaks=0
-        asan_ctest --rerun-failed
-    else
-        exit 1
-    fi
-fi
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC 13 and earlier takes a dynamic
+# thread-local block that starts 16 bytes past a page boundary for an old glibc's header and later
+# has LeakSanitizer scan a garbage range, crashing its tracer at exit ("Tracer caught signal";
+# google/sanitizers#1322). The plug-in and the framework's VST3 wrapper both have such blocks, and
+# the host tests load and unload the bundle. Without the interception the leak check still runs
+# on every test.
+(cd build-asan && ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0" UBSAN_OPTIONS="print_stacktrace=1" \
+     "${run[@]}" ctest --output-on-failure -j "$jobs" -E "^ArtworkGenerator\\.")
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
