@@ -145,7 +145,13 @@ bool renameWithoutReplacing (const char* from, const char* to)
     // temporary name. Should that fail, the preset is saved all the same, and the hidden name
     // left behind matches no preset.
     if (::link (from, to) != 0)
-        return false;
+    {
+        // A network file system may resend a link whose answer was lost and then report the name
+        // as taken by the link it has just made: the file's second name is the sure answer.
+        struct stat info;
+        if (::stat (from, &info) != 0 || info.st_nlink != 2)
+            return false;
+    }
 
     ::unlink (from);
     return true;
