@@ -24,13 +24,16 @@ juce::StringArray& rememberedCopies()
 
 bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceExisting)
 {
-    // A user folder of the preset's name is never replaced; a user preset only when asked.
-    if (to.isDirectory() || (!replaceExisting && (to.exists() || to.isSymbolicLink())))
+    // A user folder of the preset's name is never replaced, nor a user preset that is a link
+    // (what it names may lie outside the preset folder); any other user preset only when asked.
+    if (to.isDirectory() || to.isSymbolicLink() || (!replaceExisting && to.exists()))
         return false;
 
+    // A link put there meanwhile is replaced, never written through.
     juce::MemoryBlock content;
     return patchtext::readDocumentFileBytes (from, content) &&
-           safefile::replaceContents (to, content.getData(), content.getSize());
+           safefile::replaceContents (to, content.getData(), content.getSize(), safefile::Existing::replace,
+                                      safefile::Link::replace);
 }
 
 // One copy of a tree, bounded as a scan of the preset menu is: a factory folder may hold links,
@@ -125,7 +128,10 @@ bool writeCopiedFlag (const juce::File& settingsFile, bool copied)
 
     juce::MemoryOutputStream text;
     root.writeTo (text);
-    return safefile::replaceContents (settingsFile, text.getData(), text.getDataSize());
+    // Written at every closing, unasked: a settings file that is a link is replaced, never
+    // written through to a file outside the settings folder.
+    return safefile::replaceContents (settingsFile, text.getData(), text.getDataSize(),
+                                      safefile::Existing::replace, safefile::Link::replace);
 }
 
 bool isCopyRemembered (const juce::File& settingsFile)

@@ -8,6 +8,7 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "EditorFolderFixture.h"
+#include "tests/FileSnapshot.h"
 #include "tests/HostileDocuments.h"
 #include "tests/TimeLimit.h"
 
@@ -472,4 +473,121 @@ TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
     }
     expected.sort (true);
     EXPECT_EQ (copied, expected);
+}
+
+//==============================================================================
+// The writes the editor makes unasked never go through a link: a shared Vornel folder (archives
+// keep links) may carry a settings file or a preset that links to a file of the user's outside
+// it, such as "../../../.bashrc".
+
+// A settings file that is a link is replaced by a settings file of ours, when the first copy
+// records itself and at closing; the file it named stays byte for byte, and nothing is made
+// where a dangling one pointed.
+TEST_F (EditorFilesTest, ASettingsFileThatIsALinkIsReplacedAndWhatItNamedIsKept)
+{
+    const auto settings = PluginFolders::settingsFile();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto elsewhere = root_.getChildFile ("Elsewhere");
+    ASSERT_TRUE (writeText (PluginFolders::factoryPresetFolder().getChildFile ("Lead.tvrp"), "factory lead"));
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* text; // nullptr: the link names nothing
+    };
+    const Case cases[] = {
+        {"link to another program's file", ".bashrc", "export PATH=\"$HOME/bin:$PATH\"\n"},
+        {"link to a settings document", "shared.setting",
+         "<vornelPluginProperty><PresetProperties v100Copied=\"false\"/></vornelPluginProperty>"},
+        {"dangling link", "missing.setting", nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.deleteRecursively());
+        ASSERT_TRUE (settings.deleteFile());
+        ASSERT_TRUE (elsewhere.deleteRecursively());
+        ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+        FactoryPresets::forgetCopiesForTests();
+
+        if (c.text != nullptr)
+        {
+            ASSERT_TRUE (writeText (elsewhere.getChildFile (c.name), c.text));
+        }
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
+        const auto target = juce::String ("../../../Elsewhere/") + c.name;
+        ASSERT_EQ (::symlink (target.toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (settings.existsAsFile(), c.text != nullptr) << "the link names the file";
+        const auto before = snapshotFiles (elsewhere);
+
+        openAndClose();
+
+        EXPECT_EQ (snapshotFiles (elsewhere), before);
+        struct stat entry;
+        ASSERT_EQ (::lstat (settings.getFullPathName().toRawUTF8(), &entry), 0);
+        EXPECT_TRUE (S_ISREG (entry.st_mode));
+        EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
+        EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "factory lead");
+    }
+}
+
+// A user preset that is a link is left alone by the factory copy, as a user's edit is, in the
+// first copy that replaces presets and in the copy that only adds them: the file it names stays
+// byte for byte, nothing is made where a dangling one points, and the missing presets still
+// arrive.
+TEST_F (EditorFilesTest, FactoryCopyLeavesUserPresetsThatAreLinksAlone)
+{
+    const auto settings = PluginFolders::settingsFile();
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto elsewhere = root_.getChildFile ("Elsewhere");
+    for (const char* name : {"Lead.tvrp", "Soft.tvrp", "New.tvrp"})
+        ASSERT_TRUE (writeText (factory.getChildFile (name), juce::String ("factory ") + name));
+
+    struct Case
+    {
+        const char* what;
+        const char* settingsText; // nullptr: no settings file, so the copy replaces
+    };
+    const Case cases[] = {
+        {"first copy, replacing", nullptr},
+        {"copy after an unreadable record, adding only",
+         "<vornelPluginProperty><Other/></vornelPluginProperty>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.deleteRecursively());
+        ASSERT_TRUE (settings.deleteFile());
+        ASSERT_TRUE (elsewhere.deleteRecursively());
+        FactoryPresets::forgetCopiesForTests();
+        if (c.settingsText != nullptr)
+        {
+            ASSERT_TRUE (writeText (settings, c.settingsText));
+        }
+
+        ASSERT_TRUE (writeText (elsewhere.getChildFile (".profile"), "umask 022\n"));
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        ASSERT_EQ (::symlink ("../../../../Elsewhere/.profile",
+                              user.getChildFile ("Lead.tvrp").getFullPathName().toRawUTF8()),
+                   0);
+        ASSERT_EQ (::symlink ("../../../../Elsewhere/Gone.tvrp",
+                              user.getChildFile ("Soft.tvrp").getFullPathName().toRawUTF8()),
+                   0);
+        ASSERT_TRUE (user.getChildFile ("Lead.tvrp").existsAsFile()) << "the link names the file";
+        const auto outside = snapshotFiles (elsewhere);
+        const auto links = snapshotFiles (user);
+
+        openAndClose();
+
+        EXPECT_EQ (snapshotFiles (elsewhere), outside);
+        auto after = snapshotFiles (user);
+        EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory New.tvrp");
+        after.erase (user.getChildFile ("New.tvrp").getFullPathName());
+        EXPECT_EQ (after, links) << "the links stay as they were, with nothing beside them";
+        EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
+    }
 }

@@ -310,3 +310,61 @@ TEST_F (PresetFileWriteTest, KeepingExistingFilesTrustsALinkReportedTakenThatWas
     after.erase (fresh.getFullPathName());
     EXPECT_EQ (after, before) << "the other file is kept and no temporary name is left";
 }
+
+// A write the user did not ask for replaces a link with a regular file of its own, in the link's
+// folder, and never touches what the link names; a folder or pipe behind a link is refused, and
+// link and all stay as they were.
+TEST_F (PresetFileWriteTest, ReplacingALinkLeavesWhatItNamesAlone)
+{
+    const auto text = expectedText();
+    const auto outside = base.getChildFile ("Outside");
+    ASSERT_TRUE (outside.getChildFile ("Folder").createDirectory().wasOk());
+    ASSERT_TRUE (outside.getChildFile (".bashrc").replaceWithText ("export PATH=/usr/bin\n"));
+    ASSERT_EQ (::chmod (outside.getChildFile (".bashrc").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (outside.getChildFile ("Fifo").getFullPathName().toRawUTF8(), 0644), 0);
+    const auto mask = ::umask (0);
+    ::umask (mask);
+
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"ToFile.tvrp", "../Outside/.bashrc", true},
+        {"Dangling.tvrp", "../Outside/Gone.tvrp", true},
+        {"ToFolder.tvrp", "../Outside/Folder", false},
+        {"ToFifo.tvrp", "../Outside/Fifo", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto link = presets.getChildFile (c.name);
+        ASSERT_EQ (::symlink (c.target, link.getFullPathName().toRawUTF8()), 0);
+        const auto outsideBefore = snapshotFiles (outside);
+        const auto presetsBefore = snapshotFiles (presets);
+
+        EXPECT_EQ (safefile::replaceContents (link, text.toRawUTF8(), text.getNumBytesAsUTF8(),
+                                              safefile::Existing::replace, safefile::Link::replace),
+                   c.replaced);
+
+        EXPECT_EQ (snapshotFiles (outside), outsideBefore);
+        if (c.replaced)
+        {
+            EXPECT_TRUE (S_ISREG (modeOf (link, false)));
+            EXPECT_EQ (modeOf (link, false) & 07777, 0666u & ~mask) << "nothing taken from the named file";
+            EXPECT_EQ (link.loadFileAsString(), text);
+            auto after = snapshotFiles (presets);
+            after.erase (link.getFullPathName());
+            auto expected = presetsBefore;
+            expected.erase (link.getFullPathName());
+            EXPECT_EQ (after, expected) << "nothing is left beside it";
+        }
+        else
+        {
+            EXPECT_EQ (snapshotFiles (presets), presetsBefore);
+        }
+    }
+}
