@@ -33,9 +33,9 @@ bool isCopyRemembered (const juce::File& settingsFile);
 // The editor's first-run installation: copies the factory tree and, for a user without a preset
 // folder, the fallback set. The copy takes regular files of at most 1 MiB, each through a
 // temporary file (a file that fails is skipped), within the preset menu's scan bounds, each real
-// folder once however links lead to it. A user preset that is a link is left alone. After an unreadable
-// record it only adds missing presets and counts as a copy made before. Returns the new value of the editor's
-// "presets copied" flag.
+// folder once however links lead to it and none it has written to. A user preset that is a link
+// is left alone. After an unreadable record it only adds missing presets and counts as a copy
+// made before. Returns the new value of the editor's "presets copied" flag.
 bool install (CopyRecord record);
 
 // Forgets what install remembered, as a new process would.

@@ -475,6 +475,36 @@ TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
     EXPECT_EQ (copied, expected);
 }
 
+// A factory folder that links into the user's preset folder leads back to what the copy is
+// writing: the copy never walks its own output, so each factory preset arrives once and nothing
+// is copied into itself.
+TEST_F (EditorFilesTest, FactoryCopyNeverWalksWhatItWrites)
+{
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+
+    ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "lead"));
+    ASSERT_TRUE (writeText (factory.getChildFile ("Sub/Soft.tvrp"), "soft"));
+    ASSERT_TRUE (writeText (user.getChildFile ("Own.tvrp"), "mine"));
+    ASSERT_TRUE (user.createSymbolicLink (factory.getChildFile ("Mine"), true));
+    ASSERT_TRUE (user.getChildFile ("Sub").createSymbolicLink (factory.getChildFile ("Sub/Up"), true));
+
+    {
+        const TimeLimit limit (std::chrono::seconds (60), "a factory folder linking into the user's");
+        openAndClose();
+    }
+
+    juce::StringArray copied;
+    for (const auto& entry : juce::RangedDirectoryIterator (
+             user, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        copied.add (entry.getFile().getRelativePathFrom (user));
+    copied.sort (true);
+
+    EXPECT_EQ (copied.joinIntoString ("\n"), "Lead.tvrp\nOwn.tvrp\nSub\nSub/Soft.tvrp");
+    EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "lead");
+    EXPECT_EQ (user.getChildFile ("Own.tvrp").loadFileAsString(), "mine");
+}
+
 //==============================================================================
 // The writes the editor makes unasked never go through a link: a shared Vornel folder (archives
 // keep links) may carry a settings file or a preset that links to a file of the user's outside
