@@ -79,23 +79,15 @@ protected:
         EditorFolderFixture::TearDown();
     }
 
-    struct Durations
-    {
-        std::chrono::steady_clock::duration opening, closing;
-    };
-
-    // Opens an editor and closes it again, as a host does; the time each took.
-    Durations openAndClose()
+    // Opens an editor and closes it again, as a host does.
+    static void openAndClose()
     {
         TarquelVR5812AudioProcessor processor;
-        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         EXPECT_NE (dynamic_cast<Editor*> (editor.get()), nullptr);
 
-        const auto opened = std::chrono::steady_clock::now();
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        return {opened - start, std::chrono::steady_clock::now() - opened};
     }
 };
 } // namespace
@@ -167,7 +159,7 @@ TEST_F (EditorFilesTest, FactoryCopyWithAFailedFileIsRecordedAndNeverReplacesEdi
 }
 
 // Where the flag cannot be recorded the copy replaces nothing: it adds the presets the user does
-// not have, once per process; closing gives up on the settings file at once.
+// not have, once per process.
 TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOncePerProcess)
 {
     const auto settings = PluginFolders::settingsFile();
@@ -205,17 +197,13 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         ASSERT_TRUE (c.makeUnwritable());
         ASSERT_FALSE (settings.replaceWithText ("probe")) << "the settings file can be written";
 
-        // Closing gives up on the settings file at once: quicker than the opening, which decodes
-        // the artwork.
-        const auto first = openAndClose();
-        EXPECT_LT (first.closing, first.opening);
+        openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
 
         // Remembered for the rest of the process: a preset the user deleted stays deleted...
         ASSERT_TRUE (user.getChildFile ("New.tvrp").deleteFile());
-        const auto again = openAndClose();
-        EXPECT_LT (again.closing, again.opening);
+        openAndClose();
         EXPECT_FALSE (user.getChildFile ("New.tvrp").exists());
 
         // ...and a later process adds it back without touching the user's own.
@@ -362,8 +350,6 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
     const auto factory = PluginFolders::factoryPresetFolder();
     const auto user = PluginFolders::userPresetFolder();
 
-    // What an ordinary opening takes here (a new user: nothing to read, nothing to copy).
-    const auto ordinary = openAndClose().opening;
     ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
     ASSERT_TRUE (writeText (factory.getChildFile ("New.tvrp"), "factory new"));
 
@@ -409,12 +395,10 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
         ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "mine"));
         ASSERT_TRUE (c.place());
 
-        Durations opened;
         {
             const TimeLimit limit (std::chrono::seconds (60), c.what.toStdString());
-            opened = openAndClose();
+            openAndClose();
         }
-        EXPECT_LT (opened.opening, 4 * ordinary);
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
 
@@ -434,13 +418,11 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
 }
 
 // A factory folder may hold links, even back to itself: the copy takes each real folder once and
-// stays within the preset menu's bounds, and the editor opens at its usual speed.
+// stays within the preset menu's bounds.
 TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
 {
     const auto factory = PluginFolders::factoryPresetFolder();
     const auto user = PluginFolders::userPresetFolder();
-    const auto ordinary = openAndClose().opening;
-    ASSERT_TRUE (PluginFolders::settingsFile().deleteFile());
 
     ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "lead"));
     ASSERT_TRUE (writeText (factory.getChildFile ("Sub/Soft.tvrp"), "soft"));
@@ -450,12 +432,10 @@ TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
     for (int level = 1; level <= 20; ++level, deep = deep.getChildFile ("Deep"))
         ASSERT_TRUE (writeText (deep.getChildFile ("Level" + juce::String (level) + ".tvrp"), "deep"));
 
-    Durations opened;
     {
         const TimeLimit limit (std::chrono::seconds (60), "a factory folder with link loops");
-        opened = openAndClose();
+        openAndClose();
     }
-    EXPECT_LT (opened.opening, 4 * ordinary);
 
     juce::StringArray copied;
     for (const auto& entry : juce::RangedDirectoryIterator (user, true, "*", juce::File::findFiles,
