@@ -17,8 +17,11 @@
 namespace safefile
 {
 #if JUCE_WINDOWS
-bool replaceContents (const juce::File& target, const void* data, size_t numBytes, Existing existing)
+bool replaceContents (const juce::File& target, const void* data, size_t numBytes, Existing existing,
+                      Link link)
 {
+    juce::ignoreUnused (link);
+
     if (target.exists() && !target.existsAsFile())
         return false;
 
@@ -49,10 +52,10 @@ bool replaceContents (const juce::File& target, const void* data, size_t numByte
 #else
 namespace
 {
-// The file whose contents are replaced: the target, or the file a link names. False when
-// that exists and is no regular file; existing then says whether it exists and holds its
-// status.
-bool findDestination (const juce::File& target, juce::String& destination, bool& exists,
+// The file whose contents are replaced: the target, or the file a link names when links are
+// followed. False when that exists and is no regular file; existing then says whether a file
+// whose permissions the new one keeps exists, and holds its status.
+bool findDestination (const juce::File& target, Link link, juce::String& destination, bool& exists,
                       struct stat& existing)
 {
     const auto path = target.getFullPathName();
@@ -69,6 +72,21 @@ bool findDestination (const juce::File& target, juce::String& destination, bool&
 
     if (S_ISLNK (info.st_mode))
     {
+        // A folder, pipe or device behind the link is left alone either way, with the link.
+        struct stat named;
+        const bool namesSomething = ::stat (path.toRawUTF8(), &named) == 0;
+
+        if (namesSomething && !S_ISREG (named.st_mode))
+            return false;
+
+        // The rename over the link's own path replaces the link and never touches what it names;
+        // the new file takes no permissions from a file that is not ours.
+        if (link == Link::replace)
+        {
+            exists = false;
+            return true;
+        }
+
         const std::unique_ptr<char, decltype (&std::free)> real (::realpath (path.toRawUTF8(), nullptr),
                                                                  &std::free);
         if (real == nullptr || ::stat (real.get(), &info) != 0)
@@ -145,20 +163,27 @@ bool renameWithoutReplacing (const char* from, const char* to)
     // temporary name. Should that fail, the preset is saved all the same, and the hidden name
     // left behind matches no preset.
     if (::link (from, to) != 0)
-        return false;
+    {
+        // A network file system may resend a link whose answer was lost and then report the name
+        // as taken by the link it has just made: the file's second name is the sure answer.
+        struct stat info;
+        if (::stat (from, &info) != 0 || info.st_nlink != 2)
+            return false;
+    }
 
     ::unlink (from);
     return true;
 }
 } // namespace
 
-bool replaceContents (const juce::File& target, const void* data, size_t numBytes, Existing existing)
+bool replaceContents (const juce::File& target, const void* data, size_t numBytes, Existing existing,
+                      Link link)
 {
     juce::String destination;
     bool exists = false;
     struct stat existingInfo = {};
 
-    if (!findDestination (target, destination, exists, existingInfo))
+    if (!findDestination (target, link, destination, exists, existingInfo))
         return false;
 
     juce::String temporaryPath;

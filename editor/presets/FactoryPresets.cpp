@@ -24,17 +24,22 @@ juce::StringArray& rememberedCopies()
 
 bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceExisting)
 {
-    // A user folder of the preset's name is never replaced; a user preset only when asked.
-    if (to.isDirectory() || (!replaceExisting && (to.exists() || to.isSymbolicLink())))
+    // A user folder of the preset's name is never replaced, nor a user preset that is a link
+    // (what it names may lie outside the preset folder); any other user preset only when asked.
+    if (to.isDirectory() || to.isSymbolicLink() || (!replaceExisting && to.exists()))
         return false;
 
+    // A link put there meanwhile is replaced, never written through.
     juce::MemoryBlock content;
     return patchtext::readDocumentFileBytes (from, content) &&
-           safefile::replaceContents (to, content.getData(), content.getSize());
+           safefile::replaceContents (to, content.getData(), content.getSize(), safefile::Existing::replace,
+                                      safefile::Link::replace);
 }
 
 // One copy of a tree, bounded as a scan of the preset menu is: a factory folder may hold links,
-// even a link back to itself, and the copy runs on the message thread as the editor opens.
+// even a link back to itself or into the user's preset folder, and the copy runs on the message
+// thread as the editor opens. Each folder written to counts as visited, so the copy never walks
+// what it has just written.
 class TreeCopy
 {
 public:
@@ -48,6 +53,7 @@ public:
     int copy (const juce::File& from, const juce::File& to)
     {
         visitedFolders_.insert (Tree::folderIdentity (from));
+        walkedFolders_ = 1;
         copyFolder (from, to, 0);
         return copied_;
     }
@@ -57,6 +63,8 @@ private:
     {
         if (!from.isDirectory() || !to.createDirectory().wasOk())
             return;
+
+        visitedFolders_.insert (Tree::folderIdentity (to));
 
         std::vector<juce::File> files;
         std::vector<juce::File> folders;
@@ -77,15 +85,20 @@ private:
 
         for (const auto& folder : folders)
         {
-            if (depth >= Tree::maxScannedDepth || (int)visitedFolders_.size() >= Tree::maxScannedFolders)
+            if (depth >= Tree::maxScannedDepth || walkedFolders_ >= Tree::maxScannedFolders)
                 return;
             if (visitedFolders_.insert (Tree::folderIdentity (folder)).second)
+            {
+                ++walkedFolders_;
                 copyFolder (folder, to.getChildFile (folder.getFileName()), depth + 1);
+            }
         }
     }
 
     const bool replaceExisting_;
+    // Folders read from and written to; only those read count against the scan bound.
     std::set<juce::String> visitedFolders_;
+    int walkedFolders_ = 0;
     int entries_ = 0;
     int files_ = 0;
     int copied_ = 0;
@@ -125,7 +138,10 @@ bool writeCopiedFlag (const juce::File& settingsFile, bool copied)
 
     juce::MemoryOutputStream text;
     root.writeTo (text);
-    return safefile::replaceContents (settingsFile, text.getData(), text.getDataSize());
+    // Written at every closing, unasked: a settings file that is a link is replaced, never
+    // written through to a file outside the settings folder.
+    return safefile::replaceContents (settingsFile, text.getData(), text.getDataSize(),
+                                      safefile::Existing::replace, safefile::Link::replace);
 }
 
 bool isCopyRemembered (const juce::File& settingsFile)

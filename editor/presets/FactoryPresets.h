@@ -22,7 +22,8 @@ enum class CopyRecord
 CopyRecord readCopyRecord (const juce::File& settingsFile);
 
 // Writes the settings document holding the flag, in one try, through a temporary file that
-// replaces the old one; true when the new document is in place.
+// replaces the old one (a link there included, whatever file it names stays as it was); true
+// when the new document is in place.
 bool writeCopiedFlag (const juce::File& settingsFile, bool copied);
 
 // True when a copy into the folders of this settings file already counted as done in this
@@ -32,8 +33,9 @@ bool isCopyRemembered (const juce::File& settingsFile);
 // The editor's first-run installation: copies the factory tree and, for a user without a preset
 // folder, the fallback set. The copy takes regular files of at most 1 MiB, each through a
 // temporary file (a file that fails is skipped), within the preset menu's scan bounds, each real
-// folder once however links lead to it. After an unreadable record it only adds missing presets
-// and counts as a copy made before. Returns the new value of the editor's "presets copied" flag.
+// folder once however links lead to it and none it has written to. A user preset that is a link
+// is left alone. After an unreadable record it only adds missing presets and counts as a copy
+// made before. Returns the new value of the editor's "presets copied" flag.
 bool install (CopyRecord record);
 
 // Forgets what install remembered, as a new process would.

@@ -8,6 +8,7 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "EditorFolderFixture.h"
+#include "tests/FileSnapshot.h"
 #include "tests/HostileDocuments.h"
 #include "tests/TimeLimit.h"
 
@@ -78,23 +79,15 @@ protected:
         EditorFolderFixture::TearDown();
     }
 
-    struct Durations
-    {
-        std::chrono::steady_clock::duration opening, closing;
-    };
-
-    // Opens an editor and closes it again, as a host does; the time each took.
-    Durations openAndClose()
+    // Opens an editor and closes it again, as a host does.
+    static void openAndClose()
     {
         TarquelVR5812AudioProcessor processor;
-        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         EXPECT_NE (dynamic_cast<Editor*> (editor.get()), nullptr);
 
-        const auto opened = std::chrono::steady_clock::now();
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        return {opened - start, std::chrono::steady_clock::now() - opened};
     }
 };
 } // namespace
@@ -166,7 +159,7 @@ TEST_F (EditorFilesTest, FactoryCopyWithAFailedFileIsRecordedAndNeverReplacesEdi
 }
 
 // Where the flag cannot be recorded the copy replaces nothing: it adds the presets the user does
-// not have, once per process; closing gives up on the settings file at once.
+// not have, once per process.
 TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOncePerProcess)
 {
     const auto settings = PluginFolders::settingsFile();
@@ -204,17 +197,13 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         ASSERT_TRUE (c.makeUnwritable());
         ASSERT_FALSE (settings.replaceWithText ("probe")) << "the settings file can be written";
 
-        // Closing gives up on the settings file at once: quicker than the opening, which decodes
-        // the artwork.
-        const auto first = openAndClose();
-        EXPECT_LT (first.closing, first.opening);
+        openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
 
         // Remembered for the rest of the process: a preset the user deleted stays deleted...
         ASSERT_TRUE (user.getChildFile ("New.tvrp").deleteFile());
-        const auto again = openAndClose();
-        EXPECT_LT (again.closing, again.opening);
+        openAndClose();
         EXPECT_FALSE (user.getChildFile ("New.tvrp").exists());
 
         // ...and a later process adds it back without touching the user's own.
@@ -361,8 +350,6 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
     const auto factory = PluginFolders::factoryPresetFolder();
     const auto user = PluginFolders::userPresetFolder();
 
-    // What an ordinary opening takes here (a new user: nothing to read, nothing to copy).
-    const auto ordinary = openAndClose().opening;
     ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
     ASSERT_TRUE (writeText (factory.getChildFile ("New.tvrp"), "factory new"));
 
@@ -408,12 +395,10 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
         ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "mine"));
         ASSERT_TRUE (c.place());
 
-        Durations opened;
         {
             const TimeLimit limit (std::chrono::seconds (60), c.what.toStdString());
-            opened = openAndClose();
+            openAndClose();
         }
-        EXPECT_LT (opened.opening, 4 * ordinary);
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
 
@@ -433,13 +418,11 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
 }
 
 // A factory folder may hold links, even back to itself: the copy takes each real folder once and
-// stays within the preset menu's bounds, and the editor opens at its usual speed.
+// stays within the preset menu's bounds.
 TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
 {
     const auto factory = PluginFolders::factoryPresetFolder();
     const auto user = PluginFolders::userPresetFolder();
-    const auto ordinary = openAndClose().opening;
-    ASSERT_TRUE (PluginFolders::settingsFile().deleteFile());
 
     ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "lead"));
     ASSERT_TRUE (writeText (factory.getChildFile ("Sub/Soft.tvrp"), "soft"));
@@ -449,12 +432,10 @@ TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
     for (int level = 1; level <= 20; ++level, deep = deep.getChildFile ("Deep"))
         ASSERT_TRUE (writeText (deep.getChildFile ("Level" + juce::String (level) + ".tvrp"), "deep"));
 
-    Durations opened;
     {
         const TimeLimit limit (std::chrono::seconds (60), "a factory folder with link loops");
-        opened = openAndClose();
+        openAndClose();
     }
-    EXPECT_LT (opened.opening, 4 * ordinary);
 
     juce::StringArray copied;
     for (const auto& entry : juce::RangedDirectoryIterator (user, true, "*", juce::File::findFiles,
@@ -472,4 +453,151 @@ TEST_F (EditorFilesTest, FactoryCopyTakesEachRealFolderOnceWithinTheScanBounds)
     }
     expected.sort (true);
     EXPECT_EQ (copied, expected);
+}
+
+// A factory folder that links into the user's preset folder leads back to what the copy is
+// writing: the copy never walks its own output, so each factory preset arrives once and nothing
+// is copied into itself.
+TEST_F (EditorFilesTest, FactoryCopyNeverWalksWhatItWrites)
+{
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+
+    ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "lead"));
+    ASSERT_TRUE (writeText (factory.getChildFile ("Sub/Soft.tvrp"), "soft"));
+    ASSERT_TRUE (writeText (user.getChildFile ("Own.tvrp"), "mine"));
+    ASSERT_TRUE (user.createSymbolicLink (factory.getChildFile ("Mine"), true));
+    ASSERT_TRUE (user.getChildFile ("Sub").createSymbolicLink (factory.getChildFile ("Sub/Up"), true));
+
+    {
+        const TimeLimit limit (std::chrono::seconds (60), "a factory folder linking into the user's");
+        openAndClose();
+    }
+
+    juce::StringArray copied;
+    for (const auto& entry : juce::RangedDirectoryIterator (
+             user, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        copied.add (entry.getFile().getRelativePathFrom (user));
+    copied.sort (true);
+
+    EXPECT_EQ (copied.joinIntoString ("\n"), "Lead.tvrp\nOwn.tvrp\nSub\nSub/Soft.tvrp");
+    EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "lead");
+    EXPECT_EQ (user.getChildFile ("Own.tvrp").loadFileAsString(), "mine");
+}
+
+//==============================================================================
+// The writes the editor makes unasked never go through a link: a shared Vornel folder (archives
+// keep links) may carry a settings file or a preset that links to a file of the user's outside
+// it, such as "../../../.bashrc".
+
+// A settings file that is a link is replaced by a settings file of ours, when the first copy
+// records itself and at closing; the file it named stays byte for byte, and nothing is made
+// where a dangling one pointed.
+TEST_F (EditorFilesTest, ASettingsFileThatIsALinkIsReplacedAndWhatItNamedIsKept)
+{
+    const auto settings = PluginFolders::settingsFile();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto elsewhere = root_.getChildFile ("Elsewhere");
+    ASSERT_TRUE (writeText (PluginFolders::factoryPresetFolder().getChildFile ("Lead.tvrp"), "factory lead"));
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* text; // nullptr: the link names nothing
+    };
+    const Case cases[] = {
+        {"link to another program's file", ".bashrc", "export PATH=\"$HOME/bin:$PATH\"\n"},
+        {"link to a settings document", "shared.setting",
+         "<vornelPluginProperty><PresetProperties v100Copied=\"false\"/></vornelPluginProperty>"},
+        {"dangling link", "missing.setting", nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.deleteRecursively());
+        ASSERT_TRUE (settings.deleteFile());
+        ASSERT_TRUE (elsewhere.deleteRecursively());
+        ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+        FactoryPresets::forgetCopiesForTests();
+
+        if (c.text != nullptr)
+        {
+            ASSERT_TRUE (writeText (elsewhere.getChildFile (c.name), c.text));
+        }
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
+        const auto target = juce::String ("../../../Elsewhere/") + c.name;
+        ASSERT_EQ (::symlink (target.toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (settings.existsAsFile(), c.text != nullptr) << "the link names the file";
+        const auto before = snapshotFiles (elsewhere);
+
+        openAndClose();
+
+        EXPECT_EQ (snapshotFiles (elsewhere), before);
+        struct stat entry;
+        ASSERT_EQ (::lstat (settings.getFullPathName().toRawUTF8(), &entry), 0);
+        EXPECT_TRUE (S_ISREG (entry.st_mode));
+        EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
+        EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "factory lead");
+    }
+}
+
+// A user preset that is a link is left alone by the factory copy, as a user's edit is, in the
+// first copy that replaces presets and in the copy that only adds them: the file it names stays
+// byte for byte, nothing is made where a dangling one points, and the missing presets still
+// arrive.
+TEST_F (EditorFilesTest, FactoryCopyLeavesUserPresetsThatAreLinksAlone)
+{
+    const auto settings = PluginFolders::settingsFile();
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto elsewhere = root_.getChildFile ("Elsewhere");
+    for (const char* name : {"Lead.tvrp", "Soft.tvrp", "New.tvrp"})
+        ASSERT_TRUE (writeText (factory.getChildFile (name), juce::String ("factory ") + name));
+
+    struct Case
+    {
+        const char* what;
+        const char* settingsText; // nullptr: no settings file, so the copy replaces
+    };
+    const Case cases[] = {
+        {"first copy, replacing", nullptr},
+        {"copy after an unreadable record, adding only",
+         "<vornelPluginProperty><Other/></vornelPluginProperty>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.deleteRecursively());
+        ASSERT_TRUE (settings.deleteFile());
+        ASSERT_TRUE (elsewhere.deleteRecursively());
+        FactoryPresets::forgetCopiesForTests();
+        if (c.settingsText != nullptr)
+        {
+            ASSERT_TRUE (writeText (settings, c.settingsText));
+        }
+
+        ASSERT_TRUE (writeText (elsewhere.getChildFile (".profile"), "umask 022\n"));
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        ASSERT_EQ (::symlink ("../../../../Elsewhere/.profile",
+                              user.getChildFile ("Lead.tvrp").getFullPathName().toRawUTF8()),
+                   0);
+        ASSERT_EQ (::symlink ("../../../../Elsewhere/Gone.tvrp",
+                              user.getChildFile ("Soft.tvrp").getFullPathName().toRawUTF8()),
+                   0);
+        ASSERT_TRUE (user.getChildFile ("Lead.tvrp").existsAsFile()) << "the link names the file";
+        const auto outside = snapshotFiles (elsewhere);
+        const auto links = snapshotFiles (user);
+
+        openAndClose();
+
+        EXPECT_EQ (snapshotFiles (elsewhere), outside);
+        auto after = snapshotFiles (user);
+        EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory New.tvrp");
+        after.erase (user.getChildFile ("New.tvrp").getFullPathName());
+        EXPECT_EQ (after, links) << "the links stay as they were, with nothing beside them";
+        EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
+    }
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <iterator>
 #include <linux/filter.h>
@@ -25,6 +26,47 @@
 
 namespace
 {
+// While set on a thread, link() there makes the link and then reports the name as taken, as a
+// network file system does when it resends a link whose first answer was lost. Off by default and
+// per thread, so no other test sees it.
+thread_local bool linkReportsTakenAfterLinking = false;
+thread_local int linkCalls = 0;
+} // namespace
+
+// Stands in for the C library's link in this program: the writer calls it by name. The real link
+// is made by the system call itself.
+extern "C" int link (const char* from, const char* to) noexcept
+{
+    const auto result = (int)::syscall (SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0);
+
+    if (!linkReportsTakenAfterLinking)
+        return result;
+
+    ++linkCalls;
+    if (result == 0)
+        errno = EEXIST;
+    return -1;
+}
+
+namespace
+{
+// For its lifetime, link() on this thread reports a link it made as a name already taken.
+class ScopedLinkReportsTaken
+{
+public:
+    ScopedLinkReportsTaken()
+    {
+        linkReportsTakenAfterLinking = true;
+        linkCalls = 0;
+    }
+    ~ScopedLinkReportsTaken() { linkReportsTakenAfterLinking = false; }
+
+    int calls() const noexcept { return linkCalls; }
+
+    ScopedLinkReportsTaken (const ScopedLinkReportsTaken&) = delete;
+    ScopedLinkReportsTaken& operator= (const ScopedLinkReportsTaken&) = delete;
+};
+
 // Runs the work on a thread of its own on which renameat2 fails with the error, as on a kernel or
 // file system without it. False when the filter could not be set up.
 bool runWithoutRenameat2 (int error, const std::function<void()>& work)
@@ -234,5 +276,95 @@ TEST_F (PresetFileWriteTest, KeepingExistingFilesHoldsWithoutTheOneStepRename)
         auto after = snapshotFiles (presets);
         after.erase (fresh.getFullPathName());
         EXPECT_EQ (after, before) << error << ": the other file is kept and nothing is left beside them";
+    }
+}
+
+// On a network file system a resent link can report the name as taken after it took it: the
+// file's second name shows the preset was saved, and the save says so with nothing left beside
+// it. A name taken by another file still refuses the save and keeps that file byte for byte.
+TEST_F (PresetFileWriteTest, KeepingExistingFilesTrustsALinkReportedTakenThatWasMade)
+{
+    const auto text = expectedText();
+    const auto lead = presets.getChildFile ("Lead.tvrp");
+    ASSERT_TRUE (lead.replaceWithText ("another instance's preset"));
+    const auto fresh = presets.getChildFile ("Fresh.tvrp");
+    const auto before = snapshotFiles (presets);
+    bool keptLead = false, wroteFresh = false;
+    int calls = 0;
+
+    ASSERT_TRUE (runWithoutRenameat2 (EINVAL,
+                                      [&]
+                                      {
+                                          const ScopedLinkReportsTaken reportsTaken;
+                                          keptLead = !write (lead, safefile::Existing::keep);
+                                          wroteFresh = write (fresh, safefile::Existing::keep);
+                                          calls = reportsTaken.calls();
+                                      }))
+        << "no seccomp filter here";
+
+    ASSERT_EQ (calls, 2) << "the writer did not link through the stand-in";
+    EXPECT_TRUE (keptLead);
+    EXPECT_TRUE (wroteFresh);
+    EXPECT_EQ (fresh.loadFileAsString(), text);
+    auto after = snapshotFiles (presets);
+    after.erase (fresh.getFullPathName());
+    EXPECT_EQ (after, before) << "the other file is kept and no temporary name is left";
+}
+
+// A write the user did not ask for replaces a link with a regular file of its own, in the link's
+// folder, and never touches what the link names; a folder or pipe behind a link is refused, and
+// link and all stay as they were.
+TEST_F (PresetFileWriteTest, ReplacingALinkLeavesWhatItNamesAlone)
+{
+    const auto text = expectedText();
+    const auto outside = base.getChildFile ("Outside");
+    ASSERT_TRUE (outside.getChildFile ("Folder").createDirectory().wasOk());
+    ASSERT_TRUE (outside.getChildFile (".bashrc").replaceWithText ("export PATH=/usr/bin\n"));
+    ASSERT_EQ (::chmod (outside.getChildFile (".bashrc").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (outside.getChildFile ("Fifo").getFullPathName().toRawUTF8(), 0644), 0);
+    const auto mask = ::umask (0);
+    ::umask (mask);
+
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"ToFile.tvrp", "../Outside/.bashrc", true},
+        {"Dangling.tvrp", "../Outside/Gone.tvrp", true},
+        {"ToFolder.tvrp", "../Outside/Folder", false},
+        {"ToFifo.tvrp", "../Outside/Fifo", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto link = presets.getChildFile (c.name);
+        ASSERT_EQ (::symlink (c.target, link.getFullPathName().toRawUTF8()), 0);
+        const auto outsideBefore = snapshotFiles (outside);
+        const auto presetsBefore = snapshotFiles (presets);
+
+        EXPECT_EQ (safefile::replaceContents (link, text.toRawUTF8(), text.getNumBytesAsUTF8(),
+                                              safefile::Existing::replace, safefile::Link::replace),
+                   c.replaced);
+
+        EXPECT_EQ (snapshotFiles (outside), outsideBefore);
+        if (c.replaced)
+        {
+            EXPECT_TRUE (S_ISREG (modeOf (link, false)));
+            EXPECT_EQ (modeOf (link, false) & 07777, 0666u & ~mask) << "nothing taken from the named file";
+            EXPECT_EQ (link.loadFileAsString(), text);
+            auto after = snapshotFiles (presets);
+            after.erase (link.getFullPathName());
+            auto expected = presetsBefore;
+            expected.erase (link.getFullPathName());
+            EXPECT_EQ (after, expected) << "nothing is left beside it";
+        }
+        else
+        {
+            EXPECT_EQ (snapshotFiles (presets), presetsBefore);
+        }
     }
 }
