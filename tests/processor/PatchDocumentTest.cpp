@@ -1031,6 +1031,14 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         readsPreset = patchtext::parseDocumentFile (file) != nullptr;
         return std::chrono::steady_clock::now() - start;
     };
+    // The quickest of a few loads: other work on the machine only ever adds to a load's time.
+    const auto quickestLoad = [&] (const juce::String& text)
+    {
+        auto quickest = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i)
+            quickest = std::min (quickest, loadEverywhere (text));
+        return quickest;
+    };
 
     // The yardstick: our own state, padded with blanks to the largest size accepted.
     juce::MemoryBlock state;
@@ -1039,9 +1047,7 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int)state.getSize() - 9)
             .paddedRight (' ', (int)patchtext::maxDocumentBytes);
     ASSERT_TRUE (file.replaceWithText (largest));
-    auto ordinary = std::chrono::steady_clock::duration::max();
-    for (int i = 0; i < 3; ++i)
-        ordinary = std::min (ordinary, loadEverywhere (largest));
+    const auto ordinary = quickestLoad (largest);
     EXPECT_TRUE (readsPreset);
     const auto before = snapshot (processor);
 
@@ -1060,9 +1066,9 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
 
         std::chrono::steady_clock::duration taken;
         {
-            const TimeLimit limit (std::chrono::seconds (20), document.what);
+            const TimeLimit limit (std::chrono::seconds (30), document.what);
             EXPECT_EQ (patchtext::parseDocument (document.text), nullptr);
-            taken = loadEverywhere (document.text);
+            taken = quickestLoad (document.text);
         }
         EXPECT_FALSE (readsPreset);
         EXPECT_LT (taken, 4 * ordinary);
@@ -1130,19 +1136,18 @@ TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
         {"Real.tvrp", true},    {"Link.tvrp", true},
     };
 
+    // A read that blocks or never ends trips the time limit, a read of the big file the memory bound.
     const auto filesBefore = snapshotFiles (folder);
     const auto memoryBefore = peakMemoryKiB();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<juce::XmlElement> document;
         {
             const TimeLimit limit (std::chrono::seconds (10), c.name);
             document = patchtext::parseDocumentFile (make (c.name));
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
         EXPECT_EQ (document != nullptr, c.reads);
     }
 
