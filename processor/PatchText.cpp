@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -75,53 +76,18 @@ bool isKnownReference (juce::String::CharPointerType p) noexcept
     return digits > 0 && digits <= (hex ? 8 : 12) && *p == ';';
 }
 
-// Whether the text stays within what our documents ever hold. Every count is taken on the raw
-// text, wherever a character stands (in a value, a comment, text), so it can only be higher
-// than what the parser would make of it:
-// - element starts: every nesting level begins with one, so this bounds the parser's depth;
-// - '=' signs, in all and between two '<': every attribute the parser reads has one, and the
-//   parser keeps every attribute name in a global sorted pool for good;
-// - no "<!" other than a comment or a CDATA section: our documents never carry a document
-//   type, whose entities the framework expands without limit;
-// - no processing instruction after the first element start: one inside an element sends the
-//   parser into an endless loop;
-// - no reference other than the kinds our documents hold.
-bool isWithinDocumentBounds (const juce::String& text) noexcept
+// The magic number at the start of a host data block, as the framework's copyXmlToBinary writes it.
+constexpr juce::uint32 hostBlockMagic = 0x21324356;
+
+// Whether the parser could read the '=' just passed as the one of an attribute. After an
+// attribute's '=' it skips white space (by its own, locale-dependent rule, used here too),
+// comments and processing instructions, and then takes a value only in quotes: a '<' is counted
+// as well, so that nothing it skips can hide an attribute from the count.
+bool mayOpenAttributeValue (juce::String::CharPointerType p) noexcept
 {
-    int elementStarts = 0;
-    int equalSigns = 0;
-    int equalSignsSinceAngle = 0;
-
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c == '=')
-        {
-            if (++equalSigns > maxAttributes || ++equalSignsSinceAngle > maxAttributesPerElement)
-                return false;
-        }
-        else if (c == '&')
-        {
-            if (!isKnownReference (p))
-                return false;
-        }
-        else if (c == '<')
-        {
-            equalSignsSinceAngle = 0;
-
-            const auto next = *p;
-            if (next == '?' && elementStarts > 0)
-                return false;
-            if (next == '!' && p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) != 0 &&
-                p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) != 0)
-                return false;
-            if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
-                return false;
-        }
-    }
-
-    return true;
+    p.incrementToEndOfWhitespace();
+    const auto c = *p;
+    return c == '"' || c == '\'' || c == '<';
 }
 
 #if !JUCE_WINDOWS
@@ -157,6 +123,41 @@ bool readRegularFile (int fd, juce::MemoryBlock& content, size_t maxBytes)
 #endif
 
 } // namespace
+
+bool isWithinDocumentBounds (const juce::String& text) noexcept
+{
+    int elementStarts = 0;
+    int attributes = 0;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '=')
+        {
+            if (mayOpenAttributeValue (p) && ++attributes > maxAttributes)
+                return false;
+        }
+        else if (c == '&')
+        {
+            if (!isKnownReference (p))
+                return false;
+        }
+        else if (c == '<')
+        {
+            const auto next = *p;
+            if (next == '?' && elementStarts > 0)
+                return false;
+            if (next == '!' && p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) != 0 &&
+                p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) != 0)
+                return false;
+            if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
+                return false;
+        }
+    }
+
+    return true;
+}
 
 juce::String formatValue (float value, int numSteps, bool isDiscrete)
 {
@@ -245,7 +246,7 @@ std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBy
     // The framing of the framework's copyXmlToBinary: magic number, text length, text and its
     // terminating zero.
     if (data == nullptr || sizeInBytes <= 8 || (size_t)sizeInBytes > maxDocumentBytes + 9 ||
-        juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        juce::ByteOrder::littleEndianInt (data) != hostBlockMagic)
         return nullptr;
 
     const auto textLength = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -310,6 +311,41 @@ std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file)
     return parseDocument (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
 }
 
+void writeDocument (juce::OutputStream& out, const juce::XmlElement& document,
+                    const juce::XmlElement::TextFormat& format)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text, format);
+
+    // The framework quotes attribute values with '"' and we write no document type, so a raw "'"
+    // stands only inside a value or a text, where its reference reads back the same. In UTF-8
+    // the byte is never part of another character.
+    const auto* run = static_cast<const char*> (text.getData());
+    const auto* const end = run + text.getDataSize();
+    for (;;)
+    {
+        const auto* quote = std::find (run, end, '\'');
+        out.write (run, (size_t)(quote - run));
+        if (quote == end)
+            break;
+        out << "&apos;";
+        run = quote + 1;
+    }
+}
+
+void writeHostBlock (const juce::XmlElement& document, juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream text;
+    writeDocument (text, document, juce::XmlElement::TextFormat().singleLine());
+
+    // Written from the start of the block, which ends up exactly as long as what is written.
+    juce::MemoryOutputStream out (destData, false);
+    out.writeInt ((int)hostBlockMagic);
+    out.writeInt ((int)text.getDataSize()); // the terminating zero is not counted
+    out.write (text.getData(), text.getDataSize());
+    out.writeByte (0);
+}
+
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file, safefile::Existing existing)
 {
     juce::XmlElement::TextFormat format;
@@ -321,7 +357,8 @@ bool writePresetFile (const juce::XmlElement& document, const juce::File& file, 
 
     // The whole text is written and checked before it replaces the preset; the framework's
     // file writer would let a short write replace a good preset with part of one.
-    const auto text = document.toString (format);
-    return safefile::replaceContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), existing);
+    juce::MemoryOutputStream text;
+    writeDocument (text, document, format);
+    return safefile::replaceContents (file, text.getData(), text.getDataSize(), existing);
 }
 } // namespace patchtext

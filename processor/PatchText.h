@@ -32,18 +32,33 @@ int readInteger (const juce::String& text);
 bool isTrueText (const juce::String& text);
 
 // Document text parsed into an element tree, or nullptr. Every document the plug-in reads (host
-// state, preset files, the settings file) comes through here, and what none of ours ever holds
-// is refused before the framework's parser sees any of it: malformed UTF-8, more than
-// maxDocumentBytes, more element starts than maxElementStarts (the parser recurses per nesting
-// level and would overflow the stack), more than maxAttributesPerElement attributes on one
-// element or maxAttributes in all (the parser keeps every attribute name in a global sorted
-// pool for good, at a cost that grows with the square of the distinct names), a document type
-// (whose entities the parser expands without bounds), and references other than the
-// predefined entities and complete character references.
+// state, preset files, the settings file) comes through here, and text outside
+// isWithinDocumentBounds, or more than maxDocumentBytes, or not valid UTF-8, is refused before
+// the framework's parser sees any of it.
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
-// A host data block as written by the framework's copyXmlToBinary, or nullptr; a block larger
-// than any document may be is refused unread.
+// Whether the text stays within what our documents ever hold, so that the framework's parser can
+// take it safely. Every count is taken on the raw text, wherever a character stands (in a value,
+// a comment, text), so it can only be higher than what the parser makes of it:
+// - at most maxElementStarts element starts: the parser recurses per nesting level and would
+//   overflow the stack;
+// - at most maxAttributes '=' signs that the parser could take as an attribute's, those followed,
+//   after white space, by a quote or by a '<' that may open a comment or processing instruction
+//   the parser skips. The parser puts every attribute name into the framework's global sorted
+//   string pool, where each new name moves all those after it (a cost that grows with the square
+//   of the distinct names), and the pool drops names no longer in use only when it collects
+//   garbage (on a later lookup, once it holds more than 300 names and 30 seconds have passed
+//   since it last did). Inside one of our values only an '=' that ends it, blanks aside, counts:
+//   the framework's writer escapes every '"' and '<' there, and writeDocument every "'";
+// - no "<!" other than a comment or a CDATA section: a document type, whose entities the parser
+//   expands without bounds, is never ours;
+// - no processing instruction after the first element start: one inside an element sends the
+//   parser into an endless loop;
+// - no references other than the predefined entities and complete character references.
+bool isWithinDocumentBounds (const juce::String& text) noexcept;
+
+// A host data block as writeHostBlock or the framework's copyXmlToBinary writes it, or nullptr;
+// a block larger than any document may be is refused unread.
 std::unique_ptr<juce::XmlElement> parseHostBlock (const void* data, int sizeInBytes);
 
 // A document file (a preset, the settings file). Read as text first so that no DTD inside it
@@ -55,6 +70,18 @@ std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file);
 // checked before it is opened and read no further); false for any other entry.
 bool readDocumentFileBytes (const juce::File& file, juce::MemoryBlock& content);
 
+// The framework's writer in the given format, with every "'" written as "&apos;"; host state and
+// preset files are written through here. The framework leaves "'" raw inside attribute values,
+// where a preset name holding "='" would count towards maxAttributes when it is read back.
+void writeDocument (juce::OutputStream& out, const juce::XmlElement& document,
+                    const juce::XmlElement::TextFormat& format);
+
+// The document as a host data block, framed as the framework's copyXmlToBinary frames it (so
+// blocks written by either read back through both): the magic number and the text's length in
+// bytes as little-endian 32-bit numbers, the text on a single line, and a terminating zero that
+// the length does not count. destData is replaced.
+void writeHostBlock (const juce::XmlElement& document, juce::MemoryBlock& destData);
+
 // Writes a preset file in its text form (XML declaration with UTF-8, no DTD, lines
 // wrapped at 60 columns, CRLF line ends) through a temporary file beside the target, so
 // a failed write never leaves a half-written preset (safefile::replaceContents: never
@@ -62,10 +89,10 @@ bool readDocumentFileBytes (const juce::File& file, juce::MemoryBlock& content);
 // Existing::replace. True when the file was written.
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file, safefile::Existing existing);
 
-// Far above anything we write: a full host state is about 17 KB with some 230 elements, and no
-// element of ours carries more than four attributes.
+// Far above anything we write: a full host state is about 17 KB with some 230 elements and 460
+// attributes, and about 600 KB when every preset path is 4,095 bytes of '"', the character
+// written longest.
 constexpr size_t maxDocumentBytes = 1024 * 1024;
 constexpr int maxElementStarts = 1024;
-constexpr int maxAttributesPerElement = 16;
 constexpr int maxAttributes = 4096;
 } // namespace patchtext

@@ -669,13 +669,13 @@ void TarquelVR5812AudioProcessor::setCurrentPresetName (const juce::String& name
 void TarquelVR5812AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto document = createPatch (false);
-    copyXmlToBinary (*document, destData);
+    patchtext::writeHostBlock (*document, destData);
 }
 
 void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
     const auto document = createCurrentProgramPatch();
-    copyXmlToBinary (*document, destData);
+    patchtext::writeHostBlock (*document, destData);
 }
 
 // Hosts restore a project on a loader thread while their UI restores a program: the kept

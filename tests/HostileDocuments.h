@@ -17,8 +17,11 @@ struct HostileDocument
 };
 
 // Every attribute name distinct and in random order, the worst case for the parser's sorted pool
-// of names; perElement of them on each element (on the root when that is all of them, else on its children).
-inline juce::String distinctAttributes (int count, int perElement)
+// of names; perElement of them on each element (on the root when that is all of them, else on its
+// children). beforeValue stands between each '=' and the quoted value: the parser skips white
+// space, comments and processing instructions there.
+inline juce::String distinctAttributes (int count, int perElement, const char* beforeValue = "",
+                                        char quote = '"')
 {
     std::vector<int> order ((size_t)count);
     std::iota (order.begin(), order.end(), 0);
@@ -36,7 +39,7 @@ inline juce::String distinctAttributes (int count, int perElement)
         do
             text << "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
         while ((n /= 36) > 0);
-        text << "=\"\"";
+        text << "=" << beforeValue << quote << quote;
     }
     text << (spread ? "/></vornelPatch>" : "/>");
     return text.toString();
@@ -71,5 +74,15 @@ inline std::vector<HostileDocument> hostileDocuments()
         {"300,000 nested elements", nestedElements (300000)},
         {"100,000 distinct attribute names on one element", distinctAttributes (100000, 100000)},
         {"100,000 distinct attribute names, 16 to an element", distinctAttributes (100000, 16)},
+        // Under the size bound, whatever stands between each '=' and its value.
+        {"50,000 distinct attribute names in single quotes", distinctAttributes (50000, 50000, "", '\'')},
+        {"50,000 distinct attribute names, blanks before each value",
+         distinctAttributes (50000, 50000, " \t\r\n ")},
+        {"50,000 distinct attribute names, a comment before each value",
+         distinctAttributes (50000, 50000, "<!-- x -->")},
+        {"50,000 distinct attribute names, a comment between blanks before each value in single quotes",
+         distinctAttributes (50000, 50000, "\n<!---->\t", '\'')},
+        {"50,000 distinct attribute names, a processing instruction before each value",
+         distinctAttributes (50000, 50000, "<?x?>")},
     };
 }

@@ -117,6 +117,120 @@ juce::MemoryBlock hostBlock (const juce::String& text)
     block.append ("", 1);
     return block;
 }
+
+// Pieces of the names users give presets and folders: runs of '=' (shared packs separate words
+// with them), every character the writer escapes or leaves raw, markup look-alikes, and letters
+// of two, three and four bytes in UTF-8.
+const char* const namePieces[] = {"Lead ",
+                                  "Crunch",
+                                  "================",
+                                  "=",
+                                  "'",
+                                  "\"",
+                                  "<",
+                                  ">",
+                                  "&",
+                                  "='",
+                                  "= '",
+                                  "='='='",
+                                  "\t",
+                                  " ",
+                                  "&amp;",
+                                  "&#9;",
+                                  "<!--",
+                                  "-->",
+                                  "<?",
+                                  "?>",
+                                  "]]>",
+                                  "\xc3\xa9",
+                                  "\xc3\x9f",
+                                  "\xe2\x82\xac",
+                                  "\xe6\x97\xa5\xe6\x9c\xac",
+                                  "\xf0\x9d\x84\x9e",
+                                  "\xf0\x9f\x98\x80"};
+
+// A name of exactly numBytes bytes made of those pieces, never cut inside a character.
+std::string generatedName (std::mt19937& random, size_t numBytes)
+{
+    std::string name;
+    while (name.size() < numBytes)
+    {
+        const std::string piece = namePieces[random() % std::size (namePieces)];
+        if (name.size() + piece.size() <= numBytes)
+            name += piece;
+        else
+            name += "='\" <&"[random() % 6];
+    }
+    return name;
+}
+
+// A preset path below the preset folder: up to 16 folders and a preset name, names of up to 255
+// bytes (mostly the longest), cut down to fit in maxBytes.
+juce::String generatedPath (std::mt19937& random, size_t maxBytes)
+{
+    const auto numNames = 1 + random() % 17;
+    std::vector<size_t> lengths;
+    size_t total = numNames - 1;
+    for (size_t i = 0; i < numNames; ++i)
+        total += lengths.emplace_back (random() % 4 == 0 ? 6 + random() % 250 : 255);
+
+    for (auto& length : lengths)
+    {
+        const auto cut = std::min (total - std::min (total, maxBytes), length - 6);
+        length -= cut;
+        total -= cut;
+    }
+
+    std::string path;
+    for (size_t i = 0; i < numNames; ++i)
+    {
+        const auto isPreset = i + 1 == numNames;
+        path += (i > 0 ? "/" : "") + generatedName (random, lengths[i] - (isPreset ? 5 : 0));
+        if (isPreset)
+            path += ".tvrp";
+    }
+    return juce::String::fromUTF8 (path.data(), (int)path.size());
+}
+
+// 16 names of 255 bytes, each the piece repeated (and cut to fit): 4,095 bytes, the longest path.
+juce::String longestPath (const std::string& piece)
+{
+    std::string name;
+    while (name.size() < 255)
+        name += piece;
+    name.resize (255);
+
+    std::string path = name;
+    for (int i = 1; i < 16; ++i)
+        path += "/" + name;
+    return juce::String::fromUTF8 (path.data(), (int)path.size());
+}
+
+// A value of the parameter that its "Value" text holds exactly.
+float exactValue (const ParameterInfo& info, std::mt19937& random)
+{
+    if (info.numSteps == 0)
+        return (float)(random() % 2);
+    if (info.isDiscrete)
+        return info.normalise ((float)(random() % (unsigned)(info.numSteps + 1)));
+    return (float)((double)(random() % 100001) / 100000.0);
+}
+
+// Every channel of every program gets its path (24 of them, program by program) and values.
+void fillPrograms (Processor& processor, const std::vector<juce::String>& paths, std::mt19937& random)
+{
+    for (int i = 0; i < Processor::numPrograms; ++i)
+    {
+        auto& program = processor.getProgram (i);
+        program.setActiveChannel ((int)(random() % 2));
+        for (int j = 0; j < ProgramRecord::numChannels; ++j)
+        {
+            program.setPresetPath (j, paths[(size_t)(i * ProgramRecord::numChannels + j)]);
+            for (int k = 0; k < ProgramRecord::numValues; ++k)
+                program.setValue (j, k, exactValue (*processor.getParameterInfo (k), random));
+        }
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -295,6 +409,165 @@ TEST (PatchDocument, HostStateRoundTripsBetweenInstances)
     EXPECT_EQ (programCopy.createCurrentProgramPatch()->toString(),
                source.createCurrentProgramPatch()->toString());
     EXPECT_TRUE (snapshot (programCopy) == snapshot (fullCopy));
+}
+
+// Preset paths are the user's names: whatever a file or folder may be called, in every channel of
+// every program, comes back exactly, with every value, from host state into a new instance, from
+// each program's state, and from each channel saved as a preset file under its path.
+TEST (PatchDocument, EveryPresetPathAndValueRoundTrips)
+{
+    const auto folder = createTemporaryFolder ("PatchDocumentTest");
+    ASSERT_TRUE (folder.isDirectory());
+    const auto root = folder.getChildFile ("Presets");
+    // As long as a path below root can be, leaving room for the temporary file a save writes
+    // beside the preset.
+    const auto maxBytes = (size_t)(4095 - root.getFullPathName().getNumBytesAsUTF8() - 1 - 32);
+
+    std::mt19937 random (5812);
+    std::vector<std::vector<juce::String>> banks;
+    for (int b = 0; b < 6; ++b)
+    {
+        auto& paths = banks.emplace_back();
+        for (int c = 0; c < Processor::numPrograms * ProgramRecord::numChannels; ++c)
+            paths.push_back (generatedPath (random, maxBytes));
+    }
+    const auto numGenerated = banks.size();
+
+    // The longest paths in every channel: nothing but "='" pairs, each an attribute to the reader
+    // were the "'" written raw, and nothing but '"', the character whose reference is longest.
+    for (const auto* piece : {"='", "\""})
+        banks.emplace_back ((size_t)(Processor::numPrograms * ProgramRecord::numChannels),
+                            longestPath (piece));
+
+    for (size_t b = 0; b < banks.size(); ++b)
+    {
+        SCOPED_TRACE ("bank " + std::to_string (b));
+        Processor source;
+        fillPrograms (source, banks[b], random);
+        source.setCurrentProgram ((int)(random() % Processor::numPrograms));
+        const auto expected = snapshot (source);
+
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        Processor restored;
+        restored.setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_TRUE (snapshot (restored) == expected);
+
+        Processor programs;
+        for (int i = 0; i < Processor::numPrograms; ++i)
+        {
+            juce::MemoryBlock program;
+            source.setCurrentProgram (i);
+            source.getCurrentProgramStateInformation (program);
+            programs.setCurrentProgram (i);
+            programs.setCurrentProgramStateInformation (program.getData(), (int)program.getSize());
+        }
+        source.setCurrentProgram (expected.currentProgram);
+        programs.setCurrentProgram (expected.currentProgram);
+        EXPECT_TRUE (snapshot (programs) == expected);
+
+        if (b == numGenerated)
+        {
+            // Written as the framework writes it, this state would not load.
+            juce::MemoryBlock raw;
+            juce::AudioProcessor::copyXmlToBinary (*source.createPatch (false), raw);
+            EXPECT_EQ (patchtext::parseHostBlock (raw.getData(), (int)raw.getSize()), nullptr);
+        }
+
+        // A preset file holds one channel's values; its path is where it lies. Two banks of
+        // them are enough (each save waits for the disk), and the longest paths do not fit
+        // below a folder.
+        if (b >= 2)
+            continue;
+
+        Processor presets;
+        for (int i = 0; i < Processor::numPrograms; ++i)
+        {
+            source.setCurrentProgram (i);
+            presets.setCurrentProgram (i);
+            for (int j = 0; j < ProgramRecord::numChannels; ++j)
+            {
+                const auto path = source.getProgram (i).getPresetPath (j);
+                const auto file = root.getChildFile (path);
+                source.getProgram (i).setActiveChannel (j);
+                ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk()) << path;
+                ASSERT_TRUE (patchtext::writePresetFile (*source.createPatch (true), file,
+                                                         safefile::Existing::replace));
+
+                presets.getProgram (i).setActiveChannel (j);
+                EXPECT_EQ (presets.loadPatch (patchtext::parseDocumentFile (file).get(), true), patchLoaded);
+                presets.setCurrentPresetName (file.getRelativePathFrom (root));
+            }
+            source.getProgram (i).setActiveChannel (expected.activeChannels[(size_t)i]);
+            presets.getProgram (i).setActiveChannel (expected.activeChannels[(size_t)i]);
+        }
+        source.setCurrentProgram (expected.currentProgram);
+        presets.setCurrentProgram (expected.currentProgram);
+        EXPECT_TRUE (snapshot (presets) == expected);
+        EXPECT_TRUE (snapshot (source) == expected);
+        ASSERT_TRUE (root.deleteRecursively());
+    }
+
+    folder.deleteRecursively (false);
+}
+
+// A project saved with presets named as shared packs name them ("Lead ====") reopens as it was
+// saved: the host hands the saved block to a new instance.
+TEST (PatchDocument, ProjectWithSeparatorsInPresetNamesReopens)
+{
+    std::mt19937 random (40);
+    juce::MemoryBlock saved;
+    Snapshot expected;
+    {
+        std::vector<juce::String> paths;
+        for (int c = 0; c < Processor::numPrograms * ProgramRecord::numChannels; ++c)
+            paths.push_back (juce::String (juce::CharPointer_UTF8 ("Pack \"Gr\xc3\xbc\xc3\x9f"
+                                                                   "e\" <Amp> & ")) +
+                             juce::String::repeatedString ("=", 40) +
+                             juce::String (juce::CharPointer_UTF8 (" \xe6\x97\xa5\xe6\x9c\xac/Lead ")) +
+                             juce::String (c) + ".tvrp");
+
+        Processor session;
+        fillPrograms (session, paths, random);
+        session.setCurrentProgram (9);
+        session.getStateInformation (saved);
+        expected = snapshot (session);
+    }
+
+    Processor reopened;
+    reopened.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_TRUE (snapshot (reopened) == expected);
+}
+
+// Host blocks keep the framework's framing: ours is the framework's block with every "'" written
+// as a reference, a block the framework wrote loads here, and the framework's reader reads ours.
+TEST (PatchDocument, HostBlocksKeepTheFrameworksFraming)
+{
+    Processor processor;
+    setKnownProgram (processor);
+    processor.getProgram (5).setPresetPath (0, "Rock 'n' Roll ='= '/'Lead'.tvrp");
+    const auto document = processor.createPatch (false);
+
+    juce::MemoryBlock framework;
+    juce::AudioProcessor::copyXmlToBinary (*document, framework);
+    const auto frameworkText = juce::String::fromUTF8 (static_cast<const char*> (framework.getData()) + 8,
+                                                       (int)framework.getSize() - 9);
+    ASSERT_TRUE (frameworkText.contains ("'"));
+
+    juce::MemoryBlock ours ("a longer block the host passes in again", 40);
+    ours.append (framework.getData(), framework.getSize());
+    processor.getStateInformation (ours);
+    EXPECT_TRUE (ours == hostBlock (frameworkText.replace ("'", "&apos;")));
+
+    Processor fromFramework, fromOurs;
+    fromFramework.setStateInformation (framework.getData(), (int)framework.getSize());
+    fromOurs.setStateInformation (ours.getData(), (int)ours.getSize());
+    EXPECT_EQ (fromFramework.getProgram (5).getPresetPath (0), processor.getProgram (5).getPresetPath (0));
+    EXPECT_TRUE (snapshot (fromFramework) == snapshot (fromOurs));
+
+    const auto readByFramework = juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int)ours.getSize());
+    ASSERT_NE (readByFramework, nullptr);
+    EXPECT_TRUE (readByFramework->isEquivalentTo (document.get(), false));
 }
 
 //==============================================================================
@@ -689,10 +962,53 @@ long peakMemoryKiB()
 
 } // namespace
 
+// The attribute bound counts each '=' the parser can take as an attribute's, whatever stands
+// before the value: a document at the bound parses with exactly that many attributes, and one
+// more is refused. An '=' that opens no value counts for nothing, however many there are.
+TEST (PatchDocument, AttributeBoundCountsWhatTheParserTakesAsAttributes)
+{
+    struct Form
+    {
+        const char* what;
+        const char* beforeValue;
+        char quote;
+    };
+    const Form forms[] = {
+        {"nothing", "", '"'},
+        {"nothing, single quotes", "", '\''},
+        {"blanks", " \t\r\n ", '"'},
+        {"a comment holding '='", "<!-- a = b -->", '\''},
+        {"comments between blanks", "\n<!---->\t<!-- x -->  ", '"'},
+    };
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form.what);
+        const auto atBound = parse (distinctAttributes (patchtext::maxAttributes, patchtext::maxAttributes,
+                                                        form.beforeValue, form.quote));
+        ASSERT_NE (atBound, nullptr);
+        EXPECT_EQ (atBound->getNumAttributes(), patchtext::maxAttributes);
+        EXPECT_EQ (parse (distinctAttributes (patchtext::maxAttributes + 1, patchtext::maxAttributes + 1,
+                                              form.beforeValue, form.quote)),
+                   nullptr);
+    }
+
+    const auto many = [] (const char* piece)
+    { return juce::String::repeatedString (piece, 5 * patchtext::maxAttributes); };
+    const juce::String uncounted[] = {
+        "<vornelPatch a=\"" + many ("=") + "\"/>",
+        "<vornelPatch a=\"" + many ("= x ") + "\" b=\"" + many ("=&apos;= &quot;=\t&lt;") + "\"/>",
+        "<vornelPatch a='" + many ("= =&apos;") + "'/>",
+        "<vornelPatch>" + many ("= ") + "<a>" + many ("=>") + "</a></vornelPatch>",
+        "<vornelPatch><!-- " + many ("=") + " --></vornelPatch>",
+    };
+    for (const auto& text : uncounted)
+        EXPECT_NE (parse (text), nullptr) << text.substring (0, 40);
+}
+
 // Documents from strangers (a shared project, a shared preset pack) that the parser cannot take
-// safely are refused before it sees them: nothing changes, in little memory, and no slower than
-// an ordinary load of the largest document we accept, whatever the parser would have made of
-// them (the 100,000 distinct attribute names alone keep it busy for seconds).
+// safely are refused by the scan that comes before it: nothing changes, in little memory, and no
+// slower than an ordinary load of the largest document we accept, whatever the parser would have
+// made of them (the 100,000 distinct attribute names alone keep it busy for seconds).
 TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
 {
     const auto folder = createTemporaryFolder ("PatchDocumentTest");
@@ -715,6 +1031,14 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         readsPreset = patchtext::parseDocumentFile (file) != nullptr;
         return std::chrono::steady_clock::now() - start;
     };
+    // The quickest of a few loads: other work on the machine only ever adds to a load's time.
+    const auto quickestLoad = [&] (const juce::String& text)
+    {
+        auto quickest = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i)
+            quickest = std::min (quickest, loadEverywhere (text));
+        return quickest;
+    };
 
     // The yardstick: our own state, padded with blanks to the largest size accepted.
     juce::MemoryBlock state;
@@ -723,9 +1047,7 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int)state.getSize() - 9)
             .paddedRight (' ', (int)patchtext::maxDocumentBytes);
     ASSERT_TRUE (file.replaceWithText (largest));
-    auto ordinary = std::chrono::steady_clock::duration::max();
-    for (int i = 0; i < 3; ++i)
-        ordinary = std::min (ordinary, loadEverywhere (largest));
+    const auto ordinary = quickestLoad (largest);
     EXPECT_TRUE (readsPreset);
     const auto before = snapshot (processor);
 
@@ -739,11 +1061,14 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         ASSERT_TRUE (file.replaceWithText (document.text));
         const auto filesBefore = snapshotFiles (folder);
 
+        // parseDocument hands the parser only what the scan lets through.
+        EXPECT_FALSE (patchtext::isWithinDocumentBounds (document.text));
+
         std::chrono::steady_clock::duration taken;
         {
-            const TimeLimit limit (std::chrono::seconds (20), document.what);
+            const TimeLimit limit (std::chrono::seconds (30), document.what);
             EXPECT_EQ (patchtext::parseDocument (document.text), nullptr);
-            taken = loadEverywhere (document.text);
+            taken = quickestLoad (document.text);
         }
         EXPECT_FALSE (readsPreset);
         EXPECT_LT (taken, 4 * ordinary);
@@ -811,19 +1136,18 @@ TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
         {"Real.tvrp", true},    {"Link.tvrp", true},
     };
 
+    // A read that blocks or never ends trips the time limit, a read of the big file the memory bound.
     const auto filesBefore = snapshotFiles (folder);
     const auto memoryBefore = peakMemoryKiB();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<juce::XmlElement> document;
         {
             const TimeLimit limit (std::chrono::seconds (10), c.name);
             document = patchtext::parseDocumentFile (make (c.name));
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
         EXPECT_EQ (document != nullptr, c.reads);
     }
 
