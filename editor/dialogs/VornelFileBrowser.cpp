@@ -169,10 +169,16 @@ void VornelFileBrowser::show()
     startTimer (200);
 }
 
+// The framework's browser adds its name box third, after the file list and the folder box.
+juce::TextEditor* VornelFileBrowser::fileNameBox() const
+{
+    return dynamic_cast<juce::TextEditor*> (browserComponent_->getChildComponent (2));
+}
+
 void VornelFileBrowser::focusFileNameBox()
 {
-    if (auto* fileNameBox = browserComponent_->getChildComponent (2))
-        fileNameBox->grabKeyboardFocus();
+    if (auto* nameBox = fileNameBox())
+        nameBox->grabKeyboardFocus();
 }
 
 void VornelFileBrowser::hide()
@@ -209,6 +215,14 @@ void VornelFileBrowser::selectionChanged()
 {
     // OK follows the name as it is typed, so a click right after the last key is not lost.
     timerCallback();
+}
+
+void VornelFileBrowser::browserRootChanged (const juce::File&)
+{
+    // A click in the list, on the up arrow or in the folder box took the keys to get here; the
+    // name to save under is what the user types next.
+    if (isShowing())
+        focusFileNameBox();
 }
 
 void VornelFileBrowser::fileDoubleClicked (const juce::File&)

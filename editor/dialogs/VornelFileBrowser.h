@@ -35,7 +35,8 @@ public:
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     // Also Return in the name box.
     void fileDoubleClicked (const juce::File& file) override;
-    void browserRootChanged (const juce::File&) override {}
+    // Gives the keys back to the name box, whichever control changed the folder.
+    void browserRootChanged (const juce::File&) override;
 
     // The buttons are enabled by subclasses that know what may be chosen. Besides the timer,
     // which follows changes on disk, the buttons are brought up to date whenever the name changes.
@@ -65,6 +66,7 @@ protected:
 private:
     struct NameBoxFocus;
 
+    juce::TextEditor* fileNameBox() const;
     void focusFileNameBox();
 
     std::unique_ptr<NameBoxFocus> nameBoxFocus_;

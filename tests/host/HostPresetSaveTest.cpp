@@ -22,6 +22,14 @@ const juce::Point<int> cancelButton{245, 432};
 const juce::Point<int> newFolderButton{82, 382};
 const juce::Point<int> promptOkButton{82, 353}; // the New Folder prompt's buttons
 const juce::Point<int> promptCancelButton{245, 353};
+const juce::Point<int> upButton{279, 95}; // the browser's arrow to the parent folder
+
+// A row of the browser's file list; the list shows a handful of entries at most, so the ninth row
+// is empty.
+juce::Rectangle<int> listRow (int index)
+{
+    return {22, 112 + 22 * index, 278, 18};
+}
 
 struct HostedPresetSave : public ::testing::Test
 {
@@ -71,6 +79,26 @@ struct HostedPresetSave : public ::testing::Test
         pointer.click (window->onScreen (fileNameBox.x, fileNameBox.y));
         pointer.type (name);
         dispatchFor (400); // the browser's timer lights SAVE
+    }
+
+    // Types a name into the name box and clicks SAVE; the browser has closed once the file is there.
+    juce::File saveWithSaveButton (const juce::String& name)
+    {
+        openSaveBrowser();
+        typeName (name);
+        pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
+        const auto saved = presets.getChildFile (name + ".tvrp");
+        EXPECT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << name << " was not saved";
+        return saved;
+    }
+
+    // Double-clicks the first entry of the browser's list once the list shows one.
+    void doubleClickFirstEntry()
+    {
+        const auto emptyRow = capture (listRow (8));
+        ASSERT_TRUE (dispatchUntil ([&] { return differingPixels (capture (listRow (0)), emptyRow) > 0; }))
+            << "the list shows no entry";
+        pointer.doubleClick (window->onScreen (listRow (0).getCentreX(), listRow (0).getCentreY()));
     }
 
     // Whether the window comes to show the name as the current preset's; the save browser covers
@@ -206,4 +234,73 @@ TEST_F (HostedPresetSave, KeysReachTheNameBoxAgainAfterTheNewFolderPromptCloses)
     }
 
     EXPECT_FALSE (presets.getChildFile ("Dropped").exists());
+}
+
+// However the browser came to show a folder, the keys reach its name box: a name typed next and
+// Return save the preset in the folder shown. Return on an existing folder's name enters it.
+TEST_F (HostedPresetSave, ANameTypedAfterAnyChangeOfFolderIsSavedThereWithReturn)
+{
+    const auto live = presets.getChildFile ("Live");
+    const auto deep = live.getChildFile ("Deep");
+    ASSERT_TRUE (deep.createDirectory().wasOk());
+
+    // Settings of their own, saved with SAVE: every save below writes these bytes.
+    pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
+    juce::MemoryBlock expected;
+    ASSERT_TRUE (saveWithSaveButton ("Reference").loadFileAsData (expected));
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> moveToFolder;
+        juce::File folder;
+        const char* typedThere;
+    };
+    const Case cases[] = {
+        {"double-click", [this] { doubleClickFirstEntry(); }, live, "InLive"},
+        {"double-click, up arrow",
+         [this]
+         {
+             doubleClickFirstEntry();
+             pointer.click (window->onScreen (upButton.x, upButton.y));
+         },
+         presets, "BackUp"},
+        // The folder's name stays in the box.
+        {"folder name, Return",
+         [this]
+         {
+             pointer.type ("Live");
+             pointer.tapKey (XK_Return);
+             for (int i = 0; i < 4; ++i)
+                 pointer.tapKey (XK_BackSpace);
+         },
+         live, "Typed"},
+        {"folder path, Return",
+         [this]
+         {
+             pointer.type ("Live/Deep");
+             pointer.tapKey (XK_Return);
+         },
+         deep, "TypedDeep"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = snapshotFiles (presets);
+        openSaveBrowser();
+        c.moveToFolder();
+        pointer.type (c.typedThere);
+        pointer.tapKey (XK_Return);
+
+        const auto saved = c.folder.getChildFile (juce::String (c.typedThere) + ".tvrp");
+        ASSERT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); }))
+            << c.how << ": " << saved.getFullPathName() << " was not saved";
+        EXPECT_TRUE (showsPresetName (c.typedThere)) << c.how;
+
+        juce::MemoryBlock written;
+        EXPECT_TRUE (saved.loadFileAsData (written) && written == expected) << c.how;
+        auto after = snapshotFiles (presets);
+        after.erase (saved.getFullPathName());
+        EXPECT_EQ (after, before) << c.how << ": nothing else was written";
+    }
 }
