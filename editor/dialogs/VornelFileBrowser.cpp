@@ -106,6 +106,13 @@ void VornelFileBrowser::buildBrowser (int browserFlags)
     browserComponent_->setColour (juce::Label::textColourId, juce::Colours::white);
     browserComponent_->addListener (this);
 
+    // The framework's Return takes a name holding a separator apart: it moves into the folder part,
+    // even one that does not exist, and leaves the rest in the box. It keeps only the names of
+    // existing folders, which it enters; any other name is decided as OK decides it.
+    if (auto* nameBox = fileNameBox())
+        nameBox->onReturnKey = [this, enterFolder = nameBox->onReturnKey]
+        { returnPressedInNameBox (enterFolder); };
+
     okButton_ = std::make_unique<Vornel2StateKickButton> ("OK");
     okButton_->setImage (pickButtonImage (okImageIndex_));
     addAndMakeVisible (*okButton_);
@@ -215,6 +222,16 @@ void VornelFileBrowser::selectionChanged()
 {
     // OK follows the name as it is typed, so a click right after the last key is not lost.
     timerCallback();
+}
+
+void VornelFileBrowser::returnPressedInNameBox (const std::function<void()>& enterFolder)
+{
+    const auto chosen = browserComponent_->getSelectedFile (0);
+
+    if (chosen.isDirectory())
+        enterFolder();
+    else
+        fileDoubleClicked (chosen);
 }
 
 void VornelFileBrowser::browserRootChanged (const juce::File&)

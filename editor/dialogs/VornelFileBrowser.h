@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // A modal in-window panel around the framework's file browser, with OK and CANCEL and, in save
 // mode, a New Folder button that opens its own name prompt.
 class VornelFileBrowser : public juce::Component,
@@ -33,7 +35,7 @@ public:
     // Also told of every change to the name box's text.
     void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
-    // Also Return in the name box.
+    // Also Return in the name box, for every name but an existing folder's, which Return enters.
     void fileDoubleClicked (const juce::File& file) override;
     // Gives the keys back to the name box, whichever control changed the folder.
     void browserRootChanged (const juce::File&) override;
@@ -68,6 +70,7 @@ private:
 
     juce::TextEditor* fileNameBox() const;
     void focusFileNameBox();
+    void returnPressedInNameBox (const std::function<void()>& enterFolder);
 
     std::unique_ptr<NameBoxFocus> nameBoxFocus_;
 
