@@ -106,6 +106,13 @@ void VornelFileBrowser::buildBrowser (int browserFlags)
     browserComponent_->setColour (juce::Label::textColourId, juce::Colours::white);
     browserComponent_->addListener (this);
 
+    // The framework's Return takes a name holding a separator apart: it moves into the folder part,
+    // even one that does not exist, and leaves the rest in the box. It keeps only the names of
+    // existing folders, which it enters; any other name is decided as OK decides it.
+    if (auto* nameBox = fileNameBox())
+        nameBox->onReturnKey = [this, enterFolder = nameBox->onReturnKey]
+        { returnPressedInNameBox (enterFolder); };
+
     okButton_ = std::make_unique<Vornel2StateKickButton> ("OK");
     okButton_->setImage (pickButtonImage (okImageIndex_));
     addAndMakeVisible (*okButton_);
@@ -169,10 +176,16 @@ void VornelFileBrowser::show()
     startTimer (200);
 }
 
+// The framework's browser adds its name box third, after the file list and the folder box.
+juce::TextEditor* VornelFileBrowser::fileNameBox() const
+{
+    return dynamic_cast<juce::TextEditor*> (browserComponent_->getChildComponent (2));
+}
+
 void VornelFileBrowser::focusFileNameBox()
 {
-    if (auto* fileNameBox = browserComponent_->getChildComponent (2))
-        fileNameBox->grabKeyboardFocus();
+    if (auto* nameBox = fileNameBox())
+        nameBox->grabKeyboardFocus();
 }
 
 void VornelFileBrowser::hide()
@@ -209,6 +222,24 @@ void VornelFileBrowser::selectionChanged()
 {
     // OK follows the name as it is typed, so a click right after the last key is not lost.
     timerCallback();
+}
+
+void VornelFileBrowser::returnPressedInNameBox (const std::function<void()>& enterFolder)
+{
+    const auto chosen = browserComponent_->getSelectedFile (0);
+
+    if (chosen.isDirectory())
+        enterFolder();
+    else
+        fileDoubleClicked (chosen);
+}
+
+void VornelFileBrowser::browserRootChanged (const juce::File&)
+{
+    // A click in the list, on the up arrow or in the folder box took the keys to get here; the
+    // name to save under is what the user types next.
+    if (isShowing())
+        focusFileNameBox();
 }
 
 void VornelFileBrowser::fileDoubleClicked (const juce::File&)

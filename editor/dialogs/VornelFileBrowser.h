@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // A modal in-window panel around the framework's file browser, with OK and CANCEL and, in save
 // mode, a New Folder button that opens its own name prompt.
 class VornelFileBrowser : public juce::Component,
@@ -33,9 +35,10 @@ public:
     // Also told of every change to the name box's text.
     void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
-    // Also Return in the name box.
+    // Also Return in the name box, for every name but an existing folder's, which Return enters.
     void fileDoubleClicked (const juce::File& file) override;
-    void browserRootChanged (const juce::File&) override {}
+    // Gives the keys back to the name box, whichever control changed the folder.
+    void browserRootChanged (const juce::File&) override;
 
     // The buttons are enabled by subclasses that know what may be chosen. Besides the timer,
     // which follows changes on disk, the buttons are brought up to date whenever the name changes.
@@ -65,7 +68,9 @@ protected:
 private:
     struct NameBoxFocus;
 
+    juce::TextEditor* fileNameBox() const;
     void focusFileNameBox();
+    void returnPressedInNameBox (const std::function<void()>& enterFolder);
 
     std::unique_ptr<NameBoxFocus> nameBoxFocus_;
 

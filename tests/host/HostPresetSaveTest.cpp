@@ -20,8 +20,18 @@ const juce::Point<int> fileNameBox{180, 340}; // the save browser's name box
 const juce::Rectangle<int> saveButton{179, 357, 132, 51};
 const juce::Point<int> cancelButton{245, 432};
 const juce::Point<int> newFolderButton{82, 382};
-const juce::Point<int> promptOkButton{82, 353}; // the New Folder prompt's buttons
+// The buttons of the New Folder prompt and of the overwrite question.
+const juce::Point<int> promptOkButton{82, 353};
 const juce::Point<int> promptCancelButton{245, 353};
+const juce::Point<int> upButton{279, 95};                 // the browser's arrow to the parent folder
+const juce::Rectangle<int> nameBoxArea{68, 327, 238, 26}; // the name box with its focus outline
+
+// A row of the browser's file list; the list shows a handful of entries at most, so the ninth row
+// is empty.
+juce::Rectangle<int> listRow (int index)
+{
+    return {22, 112 + 22 * index, 278, 18};
+}
 
 struct HostedPresetSave : public ::testing::Test
 {
@@ -71,6 +81,38 @@ struct HostedPresetSave : public ::testing::Test
         pointer.click (window->onScreen (fileNameBox.x, fileNameBox.y));
         pointer.type (name);
         dispatchFor (400); // the browser's timer lights SAVE
+    }
+
+    // Types a name into the name box and clicks SAVE; the browser has closed once the file is there.
+    juce::File saveWithSaveButton (const juce::String& name)
+    {
+        openSaveBrowser();
+        typeName (name);
+        pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
+        const auto saved = presets.getChildFile (name + ".tvrp");
+        EXPECT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); })) << name << " was not saved";
+        return saved;
+    }
+
+    // Double-clicks the first entry of the browser's list once the list shows one.
+    void doubleClickFirstEntry()
+    {
+        const auto emptyRow = capture (listRow (8));
+        ASSERT_TRUE (dispatchUntil ([&] { return differingPixels (capture (listRow (0)), emptyRow) > 0; }))
+            << "the list shows no entry";
+        pointer.doubleClick (window->onScreen (listRow (0).getCentreX(), listRow (0).getCentreY()));
+    }
+
+    // The editor as it is seen with the pointer off the window, the name box blanked out: its caret
+    // blinks while it has the keys.
+    juce::Image captureEditor()
+    {
+        pointer.moveTo (window->onScreen (-40, -40));
+        auto image = capture (editor->getLocalBounds());
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        g.fillRect (nameBoxArea);
+        return image;
     }
 
     // Whether the window comes to show the name as the current preset's; the save browser covers
@@ -206,4 +248,181 @@ TEST_F (HostedPresetSave, KeysReachTheNameBoxAgainAfterTheNewFolderPromptCloses)
     }
 
     EXPECT_FALSE (presets.getChildFile ("Dropped").exists());
+}
+
+// However the browser came to show a folder, the keys reach its name box: a name typed next and
+// Return save the preset in the folder shown. Return on an existing folder's name enters it.
+TEST_F (HostedPresetSave, ANameTypedAfterAnyChangeOfFolderIsSavedThereWithReturn)
+{
+    const auto live = presets.getChildFile ("Live");
+    const auto deep = live.getChildFile ("Deep");
+    ASSERT_TRUE (deep.createDirectory().wasOk());
+
+    // Settings of their own, saved with SAVE: every save below writes these bytes.
+    pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
+    juce::MemoryBlock expected;
+    ASSERT_TRUE (saveWithSaveButton ("Reference").loadFileAsData (expected));
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> moveToFolder;
+        juce::File folder;
+        const char* typedThere;
+    };
+    const Case cases[] = {
+        {"double-click", [this] { doubleClickFirstEntry(); }, live, "InLive"},
+        {"double-click, up arrow",
+         [this]
+         {
+             doubleClickFirstEntry();
+             pointer.click (window->onScreen (upButton.x, upButton.y));
+         },
+         presets, "BackUp"},
+        // The folder's name stays in the box.
+        {"folder name, Return",
+         [this]
+         {
+             pointer.type ("Live");
+             pointer.tapKey (XK_Return);
+             for (int i = 0; i < 4; ++i)
+                 pointer.tapKey (XK_BackSpace);
+         },
+         live, "Typed"},
+        {"folder path, Return",
+         [this]
+         {
+             pointer.type ("Live/Deep");
+             pointer.tapKey (XK_Return);
+         },
+         deep, "TypedDeep"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = snapshotFiles (presets);
+        openSaveBrowser();
+        c.moveToFolder();
+        pointer.type (c.typedThere);
+        pointer.tapKey (XK_Return);
+
+        const auto saved = c.folder.getChildFile (juce::String (c.typedThere) + ".tvrp");
+        ASSERT_TRUE (dispatchUntil ([&] { return saved.existsAsFile(); }))
+            << c.how << ": " << saved.getFullPathName() << " was not saved";
+        EXPECT_TRUE (showsPresetName (c.typedThere)) << c.how;
+
+        juce::MemoryBlock written;
+        EXPECT_TRUE (saved.loadFileAsData (written) && written == expected) << c.how;
+        auto after = snapshotFiles (presets);
+        after.erase (saved.getFullPathName());
+        EXPECT_EQ (after, before) << c.how << ": nothing else was written";
+    }
+}
+
+// Return decides a name with a folder part as SAVE does: a new preset in a folder not there yet is
+// saved there, an existing preset's name asks first, and a name outside the preset folder is
+// refused. The files and the window are left alike; what is not saved leaves every file as it was
+// and the window showing the settings played.
+TEST_F (HostedPresetSave, ReturnDecidesANameWithAFolderPartAsSaveDoes)
+{
+    ASSERT_TRUE (presets.getSiblingFile ("TarquelVR5812 old").createDirectory().wasOk());
+    const auto taken = presets.getChildFile ("Live/Taken.tvrp");
+    ASSERT_TRUE (taken.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (taken.replaceWithText ("kept as it is"));
+    const auto documents = home.folder().getChildFile ("Documents");
+
+    // Played on, the window shows the name with its "*".
+    pointer.drag (window->onScreen (65, 240), window->onScreen (65, 190));
+
+    enum class Outcome
+    {
+        saves,
+        asks,
+        refuses
+    };
+    struct Case
+    {
+        const char* typed;
+        Outcome outcome;
+    };
+    const Case cases[] = {{"Live/Taken", Outcome::asks},
+                          {"../TarquelVR5812 old/Foo", Outcome::refuses},
+                          {"Rock/Pop", Outcome::saves}};
+
+    struct Finish
+    {
+        const char* how;
+        std::function<void()> press;
+    };
+    // SAVE goes first: what it leaves is what Return must leave.
+    const Finish finishes[] = {
+        {"SAVE",
+         [this] { pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY())); }},
+        {"Return", [this] { pointer.tapKey (XK_Return); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image shownBySave;
+        std::map<juce::String, juce::String> leftBySave;
+
+        for (const auto& f : finishes)
+        {
+            const auto trace = juce::String (c.typed) + " + " + f.how;
+            const auto before = snapshotFiles (documents);
+            const auto nameShown = capture (presetNameArea);
+
+            openSaveBrowser();
+            pointer.type (c.typed);
+            const auto typedShown = captureEditor();
+            f.press();
+
+            if (c.outcome == Outcome::saves)
+            {
+                ASSERT_TRUE (
+                    dispatchUntil ([&] { return presets.getChildFile ("Rock/Pop.tvrp").existsAsFile(); }))
+                    << trace;
+                EXPECT_TRUE (showsPresetName ("Pop")) << trace;
+            }
+            else
+            {
+                dispatchFor (300);
+            }
+
+            if (&f == &finishes[0])
+            {
+                shownBySave = captureEditor();
+                leftBySave = snapshotFiles (documents);
+
+                if (c.outcome == Outcome::asks)
+                    EXPECT_GT (differingPixels (shownBySave, typedShown), 0)
+                        << trace << ": no question shows";
+                if (c.outcome == Outcome::refuses)
+                    EXPECT_EQ (differingPixels (shownBySave, typedShown), 0)
+                        << trace << ": the browser changed";
+            }
+            else
+            {
+                EXPECT_TRUE (
+                    dispatchUntil ([&] { return differingPixels (captureEditor(), shownBySave) == 0; }))
+                    << trace << ": the window differs from SAVE's";
+                EXPECT_EQ (snapshotFiles (documents), leftBySave) << trace;
+            }
+
+            if (c.outcome == Outcome::saves)
+            {
+                // Back to the files as they were for the next run.
+                ASSERT_TRUE (presets.getChildFile ("Rock").deleteRecursively());
+                continue;
+            }
+
+            // The question answered CANCEL, the browser closed.
+            if (c.outcome == Outcome::asks)
+                pointer.click (window->onScreen (promptCancelButton.x, promptCancelButton.y));
+            pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
+
+            EXPECT_EQ (snapshotFiles (documents), before) << trace;
+            EXPECT_EQ (differingPixels (capture (presetNameArea), nameShown), 0) << trace;
+        }
+    }
 }

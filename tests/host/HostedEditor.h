@@ -147,6 +147,16 @@ public:
         press (false);
     }
 
+    // The four button events reach the server back to back, so the clicks fall well inside the
+    // double-click time however long the host takes to dispatch them.
+    void doubleClick (juce::Point<int> screen)
+    {
+        moveOver (screen);
+        for (auto down : {True, False, True, False})
+            XTestFakeButtonEvent (display_, 1, down, CurrentTime);
+        flush();
+    }
+
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 10)
     {
         moveOver (from);
