@@ -358,11 +358,11 @@ TEST_F (EditorTest, WithoutSettingsOrFactoryPresetsOpensCopiesNothingAndRecordsF
     ASSERT_FALSE (PluginFolders::settingsFile().getParentDirectory().exists());
 
     auto& editor = open (makeProcessor());
-    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+    EXPECT_TRUE (PluginFolders::userPresetFolder().isDirectory());
     close (editor);
 
     EXPECT_EQ (settingsText(), settingsFalse);
-    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+    EXPECT_TRUE (PluginFolders::userPresetFolder().isDirectory());
 }
 
 TEST_F (EditorTest, FactoryPresetsAreCopiedOverUserPresetsUntilACopyIsRecorded)
@@ -998,7 +998,7 @@ TEST_F (EditorTest, FileMenuOpensFolderManualAndWebPageOnTheDesktop)
     ASSERT_EQ (opened_.size(), 2);
     EXPECT_EQ (opened_[0], PluginFolders::userPresetFolder().getFullPathName());
     EXPECT_EQ (opened_[1], TARQUEL_WEB_PAGE);
-    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+    EXPECT_TRUE (PluginFolders::userPresetFolder().isDirectory());
 
     // A missing manual is named in full.
     opened_.clear();
