@@ -18,7 +18,12 @@
 #include <functional>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -87,6 +92,8 @@ public:
                opener_.setExecutePermission (true);
     }
 
+    const juce::File& file() const noexcept { return opener_; }
+
     // What the opener recorded, its lines joined by "|", once a request it reported as started
     // has run.
     juce::String received()
@@ -107,6 +114,71 @@ private:
     juce::File opener_, log_;
     ScopedEnvironment path_, logVariable_;
 };
+
+// How a request made with one process to spare went, as the exit code of the child making it.
+enum RequestOutcome
+{
+    reportedFailure,
+    reportedStarted,
+    noUnprivilegedUser,
+    limitDoesNotBind,
+    notOneToSpare
+};
+
+// Runs in a child of the test: becomes an unprivileged user (a process limit does not bind root),
+// fills that user's processes up to the limit but one, and asks the desktop to open the target.
+// The opener's intermediate process then takes the last process, and its own fork fails.
+int requestWithOneProcessToSpare (const juce::File& target)
+{
+    if (::setgroups (0, nullptr) != 0 || ::setgid (65534) != 0 || ::setuid (65534) != 0)
+        return noUnprivilegedUser;
+
+    // Room for whatever that user already runs; holders, which wait for the request's end,
+    // take the rest.
+    constexpr int limit = 64;
+    const rlimit processes{limit, limit};
+    int release[2];
+    if (::setrlimit (RLIMIT_NPROC, &processes) != 0 || ::pipe2 (release, O_CLOEXEC) != 0)
+        return limitDoesNotBind;
+
+    pid_t holders[limit];
+    int held = 0;
+    const auto holdOne = [&]
+    {
+        const auto holder = ::fork();
+        if (holder == 0)
+        {
+            ::close (release[1]);
+            char byte;
+            (void)!::read (release[0], &byte, 1);
+            ::_exit (0);
+        }
+        if (holder > 0)
+            holders[held++] = holder;
+        return holder > 0;
+    };
+
+    while (held < limit && holdOne())
+    {
+    }
+    if (held == 0 || held == limit)
+        return limitDoesNotBind;
+    ::kill (holders[--held], SIGKILL);
+    ::waitpid (holders[held], nullptr, 0);
+
+    const auto started = DesktopOpener::openFile (target);
+
+    // Still one to spare afterwards, so there was one for the intermediate process and none
+    // for its child.
+    const auto oneToSpare = holdOne() && !holdOne();
+    ::close (release[1]);
+    while (held > 0)
+        ::waitpid (holders[--held], nullptr, 0);
+
+    if (!oneToSpare)
+        return notOneToSpare;
+    return started ? reportedStarted : reportedFailure;
+}
 
 // Editors opened and closed as a host does, over the temporary folders; no factory copy is
 // remembered from an earlier case.
@@ -427,6 +499,46 @@ TEST_F (EditorFilesTest, FileMenuSaysSoWhenTheOpenerCannotStart)
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
+    }
+}
+
+// The opener starts from an intermediate process, which forks the opener itself. When that fork
+// fails nothing starts, and the request says so rather than passing for started.
+TEST_F (EditorFilesTest, OpenerWhoseProcessCannotBeMadeReportsAFailure)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make the request as an unprivileged user";
+
+    // A working opener, which that user may reach and run.
+    StandInOpener opener (root_);
+    ASSERT_TRUE (opener.install());
+    for (auto folder = opener.file().getParentDirectory(); folder != root_.getParentDirectory();
+         folder = folder.getParentDirectory())
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+
+    const auto requester = ::fork();
+    ASSERT_GE (requester, 0);
+    if (requester == 0)
+        ::_exit (requestWithOneProcessToSpare (root_));
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (requester, &status, 0), requester);
+    ASSERT_TRUE (WIFEXITED (status));
+    switch (WEXITSTATUS (status))
+    {
+        case reportedFailure:
+            break;
+        case reportedStarted:
+            ADD_FAILURE() << "the opener could not be started, yet the request passed for started";
+            break;
+        case noUnprivilegedUser:
+            GTEST_SKIP() << "cannot become an unprivileged user here";
+        case limitDoesNotBind:
+            FAIL() << "the process limit does not bind the unprivileged user";
+        case notOneToSpare:
+            FAIL() << "the unprivileged user's processes changed during the request";
+        default:
+            FAIL() << "the request's child ended with " << WEXITSTATUS (status);
     }
 }
 
