@@ -41,8 +41,8 @@ std::string findOpener()
 // Starts xdg-open with the target as its one argument and no shell in between, so nothing in a
 // path (quotes, "$(...)", backticks) is ever read as a command. The opener is started from a
 // short-lived intermediate process, so it belongs to no one here and leaves no zombie behind.
-// True once the opener runs: a failed exec reports its error through a pipe that a successful
-// one closes.
+// True once the opener runs: every failure on the way (the intermediate's fork, the opener's
+// exec) reports its error through a pipe that only a successful exec closes unwritten.
 bool startOpener (const juce::String& target)
 {
     const auto opener = findOpener();
@@ -69,14 +69,17 @@ bool startOpener (const juce::String& target)
     if (child == 0)
     {
         ::setsid();
-        if (::fork() == 0)
-        {
+        const auto grandchild = ::fork();
+        if (grandchild > 0)
+            ::_exit (0);
+        if (grandchild == 0)
             ::execve (argv[0], argv.data(), environ);
-            const int error = errno;
-            (void)!::write (report[1], &error, sizeof (error));
-            ::_exit (127);
-        }
-        ::_exit (0);
+
+        // Only a failed fork or exec gets here. Said through the pipe: the parent may not learn
+        // this process's exit status (a host that ignores SIGCHLD has its children reaped).
+        const int error = errno;
+        (void)!::write (report[1], &error, sizeof (error));
+        ::_exit (127);
     }
 
     ::close (report[1]);
@@ -85,8 +88,8 @@ bool startOpener (const juce::String& target)
     {
     }
 
-    // End of file: the opener's exec closed the pipe. An error number, or no grandchild at all
-    // (the intermediate process could not fork), is a failure.
+    // End of file: the opener's exec closed the pipe. An error number, or an intermediate
+    // process that did not end normally, is a failure.
     int error = 0;
     ssize_t n;
     while ((n = ::read (report[0], &error, sizeof (error))) < 0 && errno == EINTR)

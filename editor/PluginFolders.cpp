@@ -34,6 +34,11 @@ juce::File userPresetFolder()
     return userDocuments().getChildFile ("Vornel").getChildFile ("Presets").getChildFile ("TarquelVR5812");
 }
 
+bool createUserPresetFolder()
+{
+    return userPresetFolder().createDirectory().wasOk();
+}
+
 juce::File settingsFile()
 {
     return userDocuments()

@@ -15,6 +15,9 @@ juce::File commonApplicationData();
 void setCommonApplicationDataOverride (const juce::File& folder);
 
 juce::File userPresetFolder();
+// Makes the user preset folder, with any missing parents: a new user has none until the first
+// save or visit. True when it is a folder afterwards.
+bool createUserPresetFolder();
 juce::File settingsFile();
 juce::File factoryPresetFolder();
 juce::File fallbackFactoryPresetFolder();

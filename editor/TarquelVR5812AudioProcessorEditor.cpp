@@ -577,7 +577,6 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
 
             if (file.getFullPathName().isEmpty() || !file.existsAsFile())
             {
-                createUserPresetFolder();
                 savePresetBrowser_->show();
                 break;
             }
@@ -587,14 +586,15 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
         }
 
         case 2:
-            createUserPresetFolder();
             savePresetBrowser_->show();
             break;
 
         case 3:
         {
+            // Made first, as the save browser makes it: a new user has no preset folder yet, and
+            // the desktop shows nothing for a missing one.
             const auto folder = PluginFolders::userPresetFolder();
-            if (!DesktopOpener::openFile (folder))
+            if (!PluginFolders::createUserPresetFolder() || !DesktopOpener::openFile (folder))
                 showOpenerError ("the preset folder", folder.getFullPathName());
             break;
         }
@@ -624,7 +624,7 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
     }
 }
 
-// Without a desktop opener nothing would show at all.
+// Without a desktop opener, or a folder to open, nothing would show at all.
 void TarquelVR5812AudioProcessorEditor::showOpenerError (const juce::String& what, const juce::String& where)
 {
     alert_->setMessage ("Couldn't open " + what + "!\n\n\"" + where + "\"");
@@ -635,11 +635,4 @@ void TarquelVR5812AudioProcessorEditor::showOpenerError (const juce::String& wha
 void TarquelVR5812AudioProcessorEditor::installDefaultPresets (FactoryPresets::CopyRecord record)
 {
     presetsCopied_ = FactoryPresets::install (record);
-}
-
-void TarquelVR5812AudioProcessorEditor::createUserPresetFolder()
-{
-    const auto folder = PluginFolders::userPresetFolder();
-    if (!folder.isDirectory())
-        folder.createDirectory();
 }

@@ -38,8 +38,6 @@ public:
     // them, given what the settings file recorded; same-named user presets are replaced at most
     // once, and never after an unreadable record.
     void installDefaultPresets (FactoryPresets::CopyRecord record);
-    // Creates the user preset folder when it is missing; the save browser needs a folder to show.
-    void createUserPresetFolder();
 
     // Control actions, each wired to its control.
     void showFileMenu();

@@ -52,9 +52,8 @@ void VornelPresetBrowser::show()
 {
     // Built afresh: the browser is built with the editor, before a new user's preset folder
     // exists, and the documents folder may move while the editor is open.
-    const auto folder = PluginFolders::userPresetFolder();
-    folder.createDirectory();
-    browserComponent_->setRoot (folder);
+    PluginFolders::createUserPresetFolder();
+    browserComponent_->setRoot (PluginFolders::userPresetFolder());
 
     VornelFileBrowser::show();
 }

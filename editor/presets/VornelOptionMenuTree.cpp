@@ -136,8 +136,9 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
         for (const auto& entry :
              juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         {
-            if (++scannedEntries_ > maxScannedEntries)
+            if (scannedEntries_ == maxScannedEntries)
                 break;
+            ++scannedEntries_;
 
             const auto& file = entry.getFile();
 

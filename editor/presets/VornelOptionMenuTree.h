@@ -38,6 +38,9 @@ public:
     static constexpr int maxScannedDepth = 16;
     static constexpr int maxScannedEntries = 50000; // files and folders looked at, matching or not
 
+    // The files and folders the last scan looked at, matching or not.
+    int getScannedEntries() const noexcept { return scannedEntries_; }
+
     // What makes a folder the same real folder however it is reached (device and file number
     // where the platform has them, else the path with links resolved), so that a scan lists
     // each real folder once.

@@ -19,7 +19,12 @@
 #include <functional>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -61,6 +66,120 @@ private:
     bool wasSet_;
     juce::String saved_;
 };
+
+// A stand-in desktop opener, first on PATH for its lifetime. It records the count of its
+// arguments, each argument, and whether the first was a folder when it ran, one a line.
+class StandInOpener
+{
+public:
+    explicit StandInOpener (const juce::File& folder)
+        : opener_ (folder.getChildFile ("bin").getChildFile ("xdg-open"))
+        , log_ (folder.getChildFile ("opened.log"))
+        , path_ ("PATH", opener_.getParentDirectory().getFullPathName() + ":" +
+                             juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+        , logVariable_ ("TARQUEL_OPENER_LOG", log_.getFullPathName())
+    {
+    }
+
+    bool install()
+    {
+        return opener_.getParentDirectory().createDirectory().wasOk() &&
+               opener_.replaceWithText ("#!/bin/sh\n"
+                                        "{ printf '%s\\n' \"$#\" \"$@\"\n"
+                                        "  if [ -d \"$1\" ]; then echo folder; else echo 'no folder'; fi\n"
+                                        "} > \"$TARQUEL_OPENER_LOG.part\"\n"
+                                        "mv \"$TARQUEL_OPENER_LOG.part\" \"$TARQUEL_OPENER_LOG\"\n",
+                                        false, false, nullptr) &&
+               opener_.setExecutePermission (true);
+    }
+
+    const juce::File& file() const noexcept { return opener_; }
+
+    // What the opener recorded, its lines joined by "|", once a request it reported as started
+    // has run.
+    juce::String received()
+    {
+        {
+            const TimeLimit limit (std::chrono::seconds (60), "the stand-in opener never ran");
+            while (!log_.existsAsFile())
+                juce::Thread::sleep (10);
+        }
+        juce::StringArray lines;
+        log_.readLines (lines);
+        log_.deleteFile();
+        lines.removeEmptyStrings (false);
+        return lines.joinIntoString ("|");
+    }
+
+private:
+    juce::File opener_, log_;
+    ScopedEnvironment path_, logVariable_;
+};
+
+// How a request made with one process to spare went, as the exit code of the child making it.
+enum RequestOutcome
+{
+    reportedFailure,
+    reportedStarted,
+    noUnprivilegedUser,
+    limitDoesNotBind,
+    notOneToSpare
+};
+
+// Runs in a child of the test: becomes an unprivileged user (a process limit does not bind root),
+// fills that user's processes up to the limit but one, and asks the desktop to open the target.
+// The opener's intermediate process then takes the last process, and its own fork fails.
+int requestWithOneProcessToSpare (const juce::File& target)
+{
+    if (::setgroups (0, nullptr) != 0 || ::setgid (65534) != 0 || ::setuid (65534) != 0)
+        return noUnprivilegedUser;
+
+    // Room for whatever that user already runs; holders, which wait for the request's end,
+    // take the rest.
+    constexpr int limit = 64;
+    const rlimit processes{limit, limit};
+    int release[2];
+    if (::setrlimit (RLIMIT_NPROC, &processes) != 0 || ::pipe2 (release, O_CLOEXEC) != 0)
+        return limitDoesNotBind;
+
+    pid_t holders[limit];
+    int held = 0;
+    const auto holdOne = [&]
+    {
+        const auto holder = ::fork();
+        if (holder == 0)
+        {
+            ::close (release[1]);
+            char byte;
+            (void)!::read (release[0], &byte, 1);
+            ::_exit (0);
+        }
+        if (holder > 0)
+            holders[held++] = holder;
+        return holder > 0;
+    };
+
+    while (held < limit && holdOne())
+    {
+    }
+    if (held == 0 || held == limit)
+        return limitDoesNotBind;
+    ::kill (holders[--held], SIGKILL);
+    ::waitpid (holders[held], nullptr, 0);
+
+    const auto started = DesktopOpener::openFile (target);
+
+    // Still one to spare afterwards, so there was one for the intermediate process and none
+    // for its child.
+    const auto oneToSpare = holdOne() && !holdOne();
+    ::close (release[1]);
+    while (held > 0)
+        ::waitpid (holders[--held], nullptr, 0);
+
+    if (!oneToSpare)
+        return notOneToSpare;
+    return started ? reportedStarted : reportedFailure;
+}
 
 // Editors opened and closed as a host does, over the temporary folders; no factory copy is
 // remembered from an earlier case.
@@ -224,33 +343,10 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
 // shell between: whatever a path holds, no command runs and the opener gets it as it is.
 TEST_F (EditorFilesTest, FileMenuHandsPathsToTheOpenerWithNoShell)
 {
-    // A stand-in opener first on PATH records its arguments, one a line after their count.
-    const auto opener = root_.getChildFile ("bin").getChildFile ("xdg-open");
-    const auto log = root_.getChildFile ("opened.log");
+    StandInOpener opener (root_);
+    ASSERT_TRUE (opener.install());
     const auto marker = root_.getChildFile ("command-ran");
-    ASSERT_TRUE (opener.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n"
-                                         "printf '%s\\n' \"$#\" \"$@\" > \"$TARQUEL_OPENER_LOG.part\"\n"
-                                         "mv \"$TARQUEL_OPENER_LOG.part\" \"$TARQUEL_OPENER_LOG\"\n",
-                                         false, false, nullptr));
-    ASSERT_TRUE (opener.setExecutePermission (true));
-
-    const ScopedEnvironment path ("PATH", opener.getParentDirectory().getFullPathName() + ":" +
-                                              juce::SystemStats::getEnvironmentVariable ("PATH", {}));
-    const ScopedEnvironment logVariable ("TARQUEL_OPENER_LOG", log.getFullPathName());
     const ScopedEnvironment markerVariable ("TARQUEL_MARKER", marker.getFullPathName());
-
-    // What the opener received, once it has run: the count of arguments, then each.
-    const auto opened = [&]
-    {
-        juce::StringArray lines;
-        for (int waited = 0; waited < 5000 && !log.existsAsFile(); waited += 10)
-            juce::Thread::sleep (10);
-        log.readLines (lines);
-        log.deleteFile();
-        lines.removeEmptyStrings (false);
-        return lines.joinIntoString ("|");
-    };
 
     const char* const homes[] = {"Home $(touch \"$TARQUEL_MARKER\")", "Home `touch \"$TARQUEL_MARKER\"`",
                                  "Home \"quoted"};
@@ -268,18 +364,74 @@ TEST_F (EditorFilesTest, FileMenuHandsPathsToTheOpenerWithNoShell)
         TarquelVR5812AudioProcessor processor;
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         auto& e = dynamic_cast<Editor&> (*editor);
+        auto& alert = child (e, "alert_");
 
-        e.handleFileMenu (3);
-        EXPECT_EQ (opened(), "1|" + folder.getFullPathName());
-        e.handleFileMenu (4);
-        EXPECT_EQ (opened(), "1|" + manual.getFullPathName());
-        e.handleFileMenu (5);
-        EXPECT_EQ (opened(), "1|" TARQUEL_WEB_PAGE);
+        const std::pair<int, juce::String> items[] = {
+            {3, "1|" + folder.getFullPathName() + "|folder"},
+            {4, "1|" + manual.getFullPathName() + "|no folder"},
+            {5, "1|" TARQUEL_WEB_PAGE "|no folder"},
+        };
+        for (const auto& [item, received] : items)
+        {
+            e.handleFileMenu (item);
+            ASSERT_FALSE (alert.isVisible()) << item << ": " << panelMessage (alert);
+            EXPECT_EQ (opener.received(), received);
+        }
         EXPECT_FALSE (marker.exists());
         marker.deleteFile();
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
+    }
+}
+
+// "Go to Preset Folder..." makes the preset folder first, as the save browser does: on a first
+// run the opener gets a folder that is there when it runs. Where none can be made, the error
+// alert says so and the user's file in its place stays as it was.
+TEST_F (EditorFilesTest, GoToPresetFolderMakesAMissingFolderFirst)
+{
+    StandInOpener opener (root_);
+    ASSERT_TRUE (opener.install());
+    const auto folder = PluginFolders::userPresetFolder();
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> setUp;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a new user: no documents folder", [] { return !PluginFolders::userDocuments().exists(); }, true},
+        {"a file of the user's in its place", [&] { return writeText (folder, "mine"); }, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.setUp());
+
+        TarquelVR5812AudioProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& e = dynamic_cast<Editor&> (*editor);
+        auto& alert = child (e, "alert_");
+
+        e.handleFileMenu (3);
+        if (c.opens)
+        {
+            ASSERT_FALSE (alert.isVisible()) << panelMessage (alert);
+            EXPECT_EQ (opener.received(), "1|" + folder.getFullPathName() + "|folder");
+        }
+        else
+        {
+            EXPECT_TRUE (alert.isVisible());
+            EXPECT_EQ (panelMessage (alert),
+                       "Couldn't open the preset folder!\n\n\"" + folder.getFullPathName() + "\"");
+            EXPECT_EQ (folder.loadFileAsString(), "mine");
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        ASSERT_TRUE (PluginFolders::userDocuments().deleteRecursively());
     }
 }
 
@@ -336,6 +488,46 @@ TEST_F (EditorFilesTest, FileMenuSaysSoWhenTheOpenerCannotStart)
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
+    }
+}
+
+// The opener starts from an intermediate process, which forks the opener itself. When that fork
+// fails nothing starts, and the request says so rather than passing for started.
+TEST_F (EditorFilesTest, OpenerWhoseProcessCannotBeMadeReportsAFailure)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make the request as an unprivileged user";
+
+    // A working opener, which that user may reach and run.
+    StandInOpener opener (root_);
+    ASSERT_TRUE (opener.install());
+    for (auto folder = opener.file().getParentDirectory(); folder != root_.getParentDirectory();
+         folder = folder.getParentDirectory())
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+
+    const auto requester = ::fork();
+    ASSERT_GE (requester, 0);
+    if (requester == 0)
+        ::_exit (requestWithOneProcessToSpare (root_));
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (requester, &status, 0), requester);
+    ASSERT_TRUE (WIFEXITED (status));
+    switch (WEXITSTATUS (status))
+    {
+        case reportedFailure:
+            break;
+        case reportedStarted:
+            ADD_FAILURE() << "the opener could not be started, yet the request passed for started";
+            break;
+        case noUnprivilegedUser:
+            GTEST_SKIP() << "cannot become an unprivileged user here";
+        case limitDoesNotBind:
+            FAIL() << "the process limit does not bind the unprivileged user";
+        case notOneToSpare:
+            FAIL() << "the unprivileged user's processes changed during the request";
+        default:
+            FAIL() << "the request's child ended with " << WEXITSTATUS (status);
     }
 }
 

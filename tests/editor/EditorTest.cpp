@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,39 @@ bool coversItselfOpaquely (juce::Component& component)
                 return false;
     return true;
 }
+
+// Whether anything opened or read a file (links followed) since the watch began, as the kernel
+// saw it.
+class OpenWatch
+{
+public:
+    explicit OpenWatch (const juce::File& file)
+        : queue_ (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+        , watch_ (queue_ < 0
+                      ? -1
+                      : ::inotify_add_watch (queue_, file.getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS))
+    {
+    }
+    ~OpenWatch()
+    {
+        if (queue_ >= 0)
+            ::close (queue_);
+    }
+    OpenWatch (const OpenWatch&) = delete;
+    OpenWatch& operator= (const OpenWatch&) = delete;
+
+    bool watching() const noexcept { return watch_ >= 0; }
+
+    // The kernel queues the events as the file is opened, so this needs no waiting.
+    bool opened() const
+    {
+        alignas (inotify_event) char events[4096];
+        return ::read (queue_, events, sizeof (events)) > 0;
+    }
+
+private:
+    int queue_, watch_;
+};
 
 const juce::Image copyAToB()
 {
@@ -150,17 +184,6 @@ protected:
         for (int i = 0; i < 4; ++i)
             editor.timerCallback();
         return editor;
-    }
-
-    // The time an action on a hostile folder may take: a second, or four times what opening an
-    // editor on an ordinary folder takes here, so a sanitizer build or a busy machine is judged
-    // by its own speed while a blocking read or an unbounded scan still stands out.
-    std::chrono::steady_clock::duration quickOnThisMachine (Processor& p)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        close (openSettled (p));
-        return std::max<std::chrono::steady_clock::duration> (std::chrono::seconds (1),
-                                                              4 * (std::chrono::steady_clock::now() - start));
     }
 
     static juce::File writePreset (Processor& p, const juce::String& relativePath,
@@ -614,8 +637,6 @@ TEST_F (EditorTest, ProgramChangesAndOpeningsScanThePresetFolderOnce)
     EXPECT_EQ (child<juce::Label> (editor, "presetMenu_").getText(), "A");
     close (editor);
 
-    const auto bound = quickOnThisMachine (p);
-
     // Removed again before the temporary HOME is cleared, which would follow it.
     const auto everything = folder.getChildFile ("Everything");
     ASSERT_EQ (::symlink ("/", everything.getFullPathName().toRawUTF8()), 0);
@@ -625,27 +646,28 @@ TEST_F (EditorTest, ProgramChangesAndOpeningsScanThePresetFolderOnce)
         ~Unlink() { ::unlink (link.getFullPathName().toRawUTF8()); }
     } unlinkLater{everything};
     const TimeLimit limit (std::chrono::seconds (20), "scans through a link to /");
-    const auto quickly = [bound] (const char* what, const std::function<void()>& action)
+
+    // Every scan stops at its bounds, and the folder's own presets are still listed after
+    // whatever the link reached.
+    const auto boundedScan = [&scannedItems] (Editor& scanning, const char* what)
     {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        EXPECT_LT (std::chrono::steady_clock::now() - start, bound) << what;
+        const auto& menu = child<VornelPresetMenu> (scanning, "presetMenu_");
+        EXPECT_LE (menu.getScannedEntries(), VornelOptionMenuTree::maxScannedEntries) << what;
+        EXPECT_LE (scannedItems (scanning), VornelOptionMenuTree::maxScannedItems) << what;
+        EXPECT_EQ (menu.getItemName (menu.getNextItemId() - 2), "C") << what;
     };
-    Editor* linked = nullptr;
-    quickly ("opening", [&] { linked = &openSettled (p); });
-    quickly ("program change",
-             [&]
-             {
-                 p.setCurrentProgram (0);
-                 for (int i = 0; i < 4; ++i)
-                     linked->timerCallback();
-             });
-    quickly ("step",
-             [&]
-             {
-                 child<juce::Button> (*linked, "presetIncButton_").onClick();
-                 linked->timerCallback();
-             });
+    auto& linked = openSettled (p);
+    EXPECT_EQ (child<juce::Label> (linked, "presetMenu_").getText(), "A");
+    boundedScan (linked, "opening");
+
+    p.setCurrentProgram (0);
+    for (int i = 0; i < 4; ++i)
+        linked.timerCallback();
+    boundedScan (linked, "program change");
+
+    child<juce::Button> (linked, "presetIncButton_").onClick();
+    linked.timerCallback();
+    boundedScan (linked, "step");
 }
 
 //==============================================================================
@@ -835,28 +857,37 @@ TEST_F (EditorTest, PresetFromANewerVersionLoadsAndNamesTheDownloadPage)
 
 // A preset that does not load leaves everything showing what plays and says so; the next step
 // moves on from it. Nothing is written, and entries that are not small regular files are never
-// read, so opening, stepping and comparing stay quick.
+// opened: a pipe would block opening, stepping and comparing, a device or a huge file stall them.
 TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
 {
     struct Case
     {
         const char* what;
         std::function<void (const juce::File&)> make;
+        bool neverOpened;
     };
     const auto text = [] (const char* content)
     { return [content] (const juce::File& file) { ASSERT_TRUE (file.replaceWithText (content)); }; };
     const Case cases[] = {
-        {"empty", text ("")},
-        {"not XML", text ("this is no preset")},
+        {"empty", text (""), false},
+        {"not XML", text ("this is no preset"), false},
         {"another device",
          text ("<vornelPatch><Properties deviceProductID=\"com.other.Device\" deviceVersion=\"1.0\" "
-               "presetVersion=\"1.0\"><Value property=\"tone\">0.1</Value></Properties></vornelPatch>")},
-        {"document type", text ("<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\">]><vornelPatch "
-                                "a=\"&e;\"><Properties/></vornelPatch>")},
+               "presetVersion=\"1.0\"><Value property=\"tone\">0.1</Value></Properties></vornelPatch>"),
+         false},
+        {"document type",
+         text ("<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\">]><vornelPatch "
+               "a=\"&e;\"><Properties/></vornelPatch>"),
+         false},
         {"named pipe",
-         [] (const juce::File& file) { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); }},
-        {"link to /dev/zero", [] (const juce::File& file)
-         { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); }},
+         [] (const juce::File& file) { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); },
+         true},
+        // Not watched, as other programs open the device too; reading it would run into the time
+        // limit.
+        {"link to /dev/zero",
+         [] (const juce::File& file)
+         { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); },
+         false},
         {"50 MB file",
          [] (const juce::File& file)
          {
@@ -864,7 +895,8 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
              ASSERT_TRUE (big.openedOk());
              ASSERT_TRUE (big.setPosition (50 * 1024 * 1024));
              big << " ";
-         }},
+         },
+         true},
     };
 
     for (const auto& c : cases)
@@ -877,9 +909,10 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
         writePreset (p, "Sub/A.tvrp");
         setValue (p, Processor::toneIndex, 0.2f);
         writePreset (p, "C.tvrp");
-        const auto bound = quickOnThisMachine (p);
         c.make (folder.getChildFile ("B.tvrp"));
         const auto files = snapshotFiles (folder);
+        const OpenWatch watch (folder.getChildFile ("B.tvrp"));
+        ASSERT_TRUE (watch.watching());
 
         p.setCurrentPresetName ("Sub/A.tvrp");
         setValue (p, Processor::toneIndex, 0.33f);
@@ -888,7 +921,6 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
         auto& name = child<juce::Label> (editor, "presetMenu_");
         auto& alert = child<VornelAlertComponent> (editor, "alert_");
 
-        const auto start = std::chrono::steady_clock::now();
         {
             const TimeLimit limit (std::chrono::seconds (10), c.what);
             for (int i = 0; i < 4; ++i)
@@ -899,7 +931,6 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
             for (int i = 0; i < 4; ++i)
                 editor.timerCallback();
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - start, bound);
 
         EXPECT_EQ (name.getText(), "A*");
         EXPECT_NEAR (valueOf (p, Processor::toneIndex), 0.33f, 1.0e-6f);
@@ -920,16 +951,15 @@ TEST_F (EditorTest, APresetThatDoesNotLoadChangesNothingAndShowsTheError)
 
         close (editor);
 
-        // Opening on it, with its comparison, is as quick and shows its name.
+        // Opening on it, with its comparison, shows its name.
         p.setCurrentPresetName ("B.tvrp");
-        const auto opening = std::chrono::steady_clock::now();
         {
             const TimeLimit limit (std::chrono::seconds (10), c.what);
             auto& onFailed = openSettled (p);
             EXPECT_EQ (child<juce::Label> (onFailed, "presetMenu_").getText().trimCharactersAtEnd ("*"), "B");
             close (onFailed);
         }
-        EXPECT_LT (std::chrono::steady_clock::now() - opening, bound);
+        EXPECT_FALSE (c.neverOpened && watch.opened());
         EXPECT_TRUE (snapshotFiles (folder) == files);
     }
 }
@@ -998,7 +1028,7 @@ TEST_F (EditorTest, FileMenuOpensFolderManualAndWebPageOnTheDesktop)
     ASSERT_EQ (opened_.size(), 2);
     EXPECT_EQ (opened_[0], PluginFolders::userPresetFolder().getFullPathName());
     EXPECT_EQ (opened_[1], TARQUEL_WEB_PAGE);
-    EXPECT_FALSE (PluginFolders::userPresetFolder().exists());
+    EXPECT_TRUE (PluginFolders::userPresetFolder().isDirectory());
 
     // A missing manual is named in full.
     opened_.clear();

@@ -651,7 +651,8 @@ TEST_F (PresetMenuTest, LinkedFoldersWorkAndLinkLoopsAreListedOnce)
 }
 
 // A scan lists at most 10,000 presets, 1,000 folders (the root counted) and 16 levels below the
-// root, so a folder link to the whole disk stays quick; each real folder is still listed once.
+// root, and looks at no more than 50,000 entries, so a folder link to the whole disk stays quick;
+// each real folder is still listed once.
 TEST_F (PresetMenuTest, ScansAreBoundedInPresetsFoldersAndDepth)
 {
     struct Case
@@ -697,18 +698,26 @@ TEST_F (PresetMenuTest, ScansAreBoundedInPresetsFoldersAndDepth)
         EXPECT_EQ (menu.getNextItemId() - 1, c.items);
     }
 
-    // A link to the whole disk: bounded, and quick however large the disk.
+    // More entries than a scan looks at, none of them presets: it stops at that bound.
+    ASSERT_TRUE (root.deleteRecursively() && root.createDirectory().wasOk());
+    makeFiles ({"notes.txt"});
+    for (int i = 0; i < VornelOptionMenuTree::maxScannedEntries + 5; ++i)
+        ASSERT_NO_FATAL_FAILURE (
+            link (("n" + juce::String (i) + ".txt").toRawUTF8(), root.getChildFile ("notes.txt")));
+    scannedMenu();
+    EXPECT_EQ (menu.getScannedEntries(), VornelOptionMenuTree::maxScannedEntries);
+    EXPECT_EQ (menu.getNextItemId(), 1);
+
+    // A link to the whole disk: bounded however large the disk, and the root's own presets are
+    // still listed.
     ASSERT_TRUE (root.deleteRecursively() && root.createDirectory().wasOk());
     makeFiles ({"a.tvrp"});
     link ("Everything", juce::File ("/"));
-    const auto start = std::chrono::steady_clock::now();
     {
         const TimeLimit limit (std::chrono::seconds (20), "a scan through a link to /");
         scannedMenu();
     }
-    // An unbounded scan of the disk takes over ten seconds even in a Release build; the bounded
-    // one stays well inside this under the sanitizers on a busy machine.
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
+    EXPECT_LE (menu.getScannedEntries(), VornelOptionMenuTree::maxScannedEntries);
     EXPECT_LE (menu.getNextItemId() - 1, 10000);
     EXPECT_EQ (menu.getItemName (menu.getNextItemId() - 2), "a");
     ::unlink (root.getChildFile ("Everything").getFullPathName().toRawUTF8());
