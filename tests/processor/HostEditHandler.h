@@ -58,3 +58,35 @@ inline Steinberg::Vst::ParamID wrapperId (const TarquelVR5812AudioProcessor& pro
     return (Steinberg::Vst::ParamID)processor.getParameterObject (index)->getParameterID().hashCode() &
            0x7fffffffu;
 }
+
+// A host hearing parameter changes on both of its roads: the edits of its component handler, and
+// the processor's listener calls the VST3 wrapper passes on. Each reaches hear() with the
+// parameter's index.
+class HostHearingParameters : public HostEditHandler, public juce::AudioProcessorListener
+{
+public:
+    explicit HostHearingParameters (const TarquelVR5812AudioProcessor& processorHeard)
+        : processor (processorHeard)
+    {
+    }
+
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
+                                               Steinberg::Vst::ParamValue v) override
+    {
+        for (int j = 0; j < TarquelVR5812AudioProcessor::numParameters; ++j)
+            if (wrapperId (processor, j) == id)
+                hear (j, (float)v, true);
+        return Steinberg::kResultOk;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        hear (index, value, false);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+protected:
+    virtual void hear (int index, float value, bool throughHandler) = 0;
+
+    const TarquelVR5812AudioProcessor& processor;
+};

@@ -58,11 +58,12 @@ public:
 // change either way: as the wrapper does, as a listener of the processor, or through the edit
 // calls of its component handler. The wait is bounded, so a load that still holds its lock fails
 // the test instead of hanging it; the reader then finishes once the load lets go.
-class HostWaitingForStateRead : public HostEditHandler, public juce::AudioProcessorListener
+class HostWaitingForStateRead : public HostHearingParameters
 {
 public:
     explicit HostWaitingForStateRead (Processor& processorToRead)
-        : processor (processorToRead)
+        : HostHearingParameters (processorToRead)
+        , reading (processorToRead)
     {
     }
 
@@ -77,23 +78,8 @@ public:
     int readsStuckBehindALoad = 0;
     std::vector<std::pair<int, float>> heard; // parameter index and value
 
-    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
-                                               Steinberg::Vst::ParamValue v) override
-    {
-        for (int j = 0; j < Processor::numParameters; ++j)
-            if (wrapperId (processor, j) == id)
-                hear (j, (float)v);
-        return Steinberg::kResultOk;
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        hear (index, value);
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
 private:
-    void hear (int index, float value)
+    void hear (int index, float value, bool) override
     {
         heard.emplace_back (index, value);
         if (!std::exchange (waitPending, false))
@@ -103,13 +89,13 @@ private:
                                                          [this]
                                                          {
                                                              juce::MemoryBlock state;
-                                                             processor.getStateInformation (state);
+                                                             reading.getStateInformation (state);
                                                          }));
         if (reader.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
             ++readsStuckBehindALoad;
     }
 
-    Processor& processor;
+    Processor& reading;
     bool waitPending = false;
     std::vector<std::future<void>> readers; // joined when the host goes, after every load
 };
@@ -236,29 +222,15 @@ namespace
 // own threads, the wrapper's notices as a listener on the message thread. It keeps the last value
 // it heard of each parameter, which it sends back with its next block. On the first value it hears
 // it runs one load of its own on another of its threads and waits for it.
-class HostOvertakingALoad : public HostEditHandler, public juce::AudioProcessorListener
+class HostOvertakingALoad : public HostHearingParameters
 {
 public:
     HostOvertakingALoad (Processor& processorToDrive, std::function<void (Processor&)> loadToRun)
-        : processor (processorToDrive)
+        : HostHearingParameters (processorToDrive)
+        , driven (processorToDrive)
         , load (std::move (loadToRun))
     {
     }
-
-    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
-                                               Steinberg::Vst::ParamValue v) override
-    {
-        for (int j = 0; j < Processor::numParameters; ++j)
-            if (wrapperId (processor, j) == id)
-                hear (j, (float)v);
-        return Steinberg::kResultOk;
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        hear (index, value);
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     // The host's next block: what it heard last goes back to the parameters, as the wrapper applies
     // a host's parameter changes.
@@ -266,7 +238,7 @@ public:
     {
         for (int j = 0; j < Processor::numParameters; ++j)
         {
-            auto* parameter = processor.getParameterObject (j);
+            auto* parameter = driven.getParameterObject (j);
             const auto value = lastHeard[(size_t)j].value_or (parameter->getValue());
             if (parameter->getValue() != value)
             {
@@ -279,17 +251,17 @@ public:
     std::array<std::optional<float>, Processor::numParameters> lastHeard;
 
 private:
-    void hear (int index, float value)
+    void hear (int index, float value, bool) override
     {
         {
             const std::lock_guard<std::mutex> lock (mutex);
             lastHeard[(size_t)index] = value;
         }
         if (std::exchange (loadPending, false))
-            std::thread ([this] { load (processor); }).join();
+            std::thread ([this] { load (driven); }).join();
     }
 
-    Processor& processor;
+    Processor& driven;
     std::function<void (Processor&)> load;
     std::mutex mutex;
     bool loadPending = true;

@@ -118,11 +118,11 @@ void addEveryChannel (const Processor& processor, std::vector<PlayedValues>& cha
 // or the processor's listeners, as the wrapper), by the thread that made the load: a load tells
 // the host on its own thread, once its lock is released, so what one thread hears between the
 // start and the end of its load is what that load wrote.
-class HeardLoads : public HostEditHandler, public juce::AudioProcessorListener
+class HeardLoads : public HostHearingParameters
 {
 public:
     explicit HeardLoads (const Processor& processorIn)
-        : processor (processorIn)
+        : HostHearingParameters (processorIn)
     {
     }
 
@@ -158,32 +158,15 @@ public:
 
     std::atomic<int> edits{0}, listenerCalls{0};
 
-    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
-                                               Steinberg::Vst::ParamValue v) override
-    {
-        ++edits;
-        for (int j = 0; j < Processor::numParameters; ++j)
-            if (wrapperId (processor, j) == id)
-                hear (j, (float)v);
-        return Steinberg::kResultOk;
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        ++listenerCalls;
-        hear (index, value);
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
 private:
-    void hear (int index, float value)
+    void hear (int index, float value, bool throughHandler) override
     {
+        ++(throughHandler ? edits : listenerCalls);
         const std::lock_guard<std::mutex> lock (mutex);
         current[std::this_thread::get_id()].emplace_back (index, value);
         last[(size_t)index] = value;
     }
 
-    const Processor& processor;
     mutable std::mutex mutex;
     std::array<std::optional<float>, Processor::numParameters> last;
     std::map<std::thread::id, Load> current;
