@@ -384,9 +384,13 @@ TEST_F (HostedPresetSave, ReturnDecidesANameWithAFolderPartAsSaveDoes)
                     << trace;
                 EXPECT_TRUE (showsPresetName ("Pop")) << trace;
             }
+            else if (c.outcome == Outcome::asks)
+            {
+                dispatchUntil ([&] { return differingPixels (captureEditor(), typedShown) > 0; });
+            }
             else
             {
-                dispatchFor (300);
+                dispatchFor (300); // nothing is to come: a change would show by now
             }
 
             if (&f == &finishes[0])

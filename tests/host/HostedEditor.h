@@ -34,8 +34,9 @@ inline void dispatchFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// Waits, dispatching, until the condition holds or the time is up.
-inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+// Waits, dispatching, until the condition holds or the time is up. The time only bounds a fault
+// (what never comes), far beyond what a loaded machine under a sanitizer takes.
+inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (!condition())
@@ -292,7 +293,7 @@ inline void chooseFromPopupMenu (Pointer& pointer, juce::Point<int> opener, int 
         [&]
         {
             Pointer own (false);
-            const auto end = juce::Time::getMillisecondCounter() + 5000;
+            const auto end = juce::Time::getMillisecondCounter() + 30000;
 
             while (juce::Time::getMillisecondCounter() < end)
             {
