@@ -1076,7 +1076,13 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         EXPECT_TRUE (snapshotFiles (folder) == filesBefore);
     }
 
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back in quarantine, so there the peak grows with all
+    // the loads of the table; the other builds check the bound.
     EXPECT_LT (peakMemoryKiB() - memoryBefore, 64L * 1024);
+#else
+    juce::ignoreUnused (memoryBefore);
+#endif
 
     // Comments and CDATA sections are not declarations: a preset holding them still loads.
     const auto withComment =
