@@ -72,19 +72,14 @@ bool findDestination (const juce::File& target, Link link, juce::String& destina
 
     if (S_ISLNK (info.st_mode))
     {
-        // A folder, pipe or device behind the link is left alone either way, with the link.
-        struct stat named;
-        const bool namesSomething = ::stat (path.toRawUTF8(), &named) == 0;
-
-        if (namesSomething && !S_ISREG (named.st_mode))
-            return false;
-
         // The rename over the link's own path replaces the link and never touches what it names;
-        // the new file takes no permissions from a file that is not ours.
+        // the new file takes no permissions from a file that is not ours. A folder, pipe or
+        // device behind the link is left alone, with the link, as when the link is followed.
         if (link == Link::replace)
         {
+            struct stat named;
             exists = false;
-            return true;
+            return ::stat (path.toRawUTF8(), &named) != 0 || S_ISREG (named.st_mode);
         }
 
         const std::unique_ptr<char, decltype (&std::free)> real (::realpath (path.toRawUTF8(), nullptr),

@@ -9,7 +9,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-a
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -460,8 +459,7 @@ void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int
 // loadLock_ is held: the load's values become the newest the host is to hear of its parameters.
 void TarquelVR5812AudioProcessor::publishHostNotice (const HostNotice& notice)
 {
-    if (std::none_of (notice.written.begin(), notice.written.end(),
-                      [] (const auto& v) { return v.has_value(); }))
+    if (!notice.wroteAny())
         return;
 
     const std::lock_guard<std::mutex> lock (publishedLock_);
@@ -487,8 +485,7 @@ TarquelVR5812AudioProcessor::PublishedValues TarquelVR5812AudioProcessor::readPu
 // over sends the round back to its start with the newer values (see the class comment).
 void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 {
-    if (std::none_of (notice.written.begin(), notice.written.end(),
-                      [] (const auto& v) { return v.has_value(); }))
+    if (!notice.wroteAny())
         return;
 
     Steinberg::Vst::IComponentHandler* handler = nullptr;

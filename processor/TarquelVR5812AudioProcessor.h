@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -178,6 +179,11 @@ private:
     {
         bool direct = false; // through the host's component handler, else through the listeners
         std::array<std::optional<float>, numParameters> written{};
+
+        bool wroteAny() const noexcept
+        {
+            return std::any_of (written.begin(), written.end(), [] (const auto& v) { return v.has_value(); });
+        }
     };
     // The value the newest load that wrote a parameter gave it, and the number of the newest load.
     struct PublishedValues
