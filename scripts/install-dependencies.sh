@@ -2,10 +2,12 @@
 # Installs what building and testing the plug-in needs from Debian's packages.
 set -euo pipefail
 
-# make: GCC's link-time optimisation runs its parallel jobs through it.
+# make: GCC's link-time optimisation runs its parallel jobs through it. openbox: the real-key
+# editor tests run under a window manager, as on every desktop. ardour: a headless Ardour
+# session loads, saves and reopens the plug-in as a DAW does.
 packages=(cmake ninja-build make g++ pkgconf juce-modules-source libxcursor-dev
           libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core libxtst-dev
-          clang-format)
+          clang-format openbox ardour)
 
 missing=()
 for package in "${packages[@]}"; do
