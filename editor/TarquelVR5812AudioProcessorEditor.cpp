@@ -31,15 +31,11 @@ juce::Array<TarquelVR5812AudioProcessorEditor*>& openEditors()
 
 // The preset file a program's preset name names, or no file when the name is empty or leads
 // out of the preset folder: names come from host projects, and saving over one asks only
-// "overwrite this preset?".
+// "overwrite this preset?". Read as the preset selector reads it, so "Save Preset" writes the
+// file the shown preset was loaded from.
 juce::File presetFileFor (const juce::File& folder, const juce::String& name)
 {
-    const auto relative = VornelOptionMenuTree::withPlatformSeparators (name);
-    if (relative.isEmpty())
-        return {};
-
-    const auto file = folder.getChildFile (relative);
-    return file.isAChildOf (folder) ? file : juce::File();
+    return VornelOptionMenuTree::fileInsideFolder (folder, name);
 }
 } // namespace
 
@@ -577,6 +573,7 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
 
             if (file.getFullPathName().isEmpty() || !file.existsAsFile())
             {
+                createUserPresetFolder();
                 savePresetBrowser_->show();
                 break;
             }
@@ -586,6 +583,7 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
         }
 
         case 2:
+            createUserPresetFolder();
             savePresetBrowser_->show();
             break;
 
@@ -594,7 +592,7 @@ void TarquelVR5812AudioProcessorEditor::handleFileMenu (int itemId)
             // Made first, as the save browser makes it: a new user has no preset folder yet, and
             // the desktop shows nothing for a missing one.
             const auto folder = PluginFolders::userPresetFolder();
-            if (!PluginFolders::createUserPresetFolder() || !DesktopOpener::openFile (folder))
+            if (!createUserPresetFolder() || !DesktopOpener::openFile (folder))
                 showOpenerError ("the preset folder", folder.getFullPathName());
             break;
         }
@@ -629,6 +627,11 @@ void TarquelVR5812AudioProcessorEditor::showOpenerError (const juce::String& wha
 {
     alert_->setMessage ("Couldn't open " + what + "!\n\n\"" + where + "\"");
     alert_->show (1, 4);
+}
+
+bool TarquelVR5812AudioProcessorEditor::createUserPresetFolder()
+{
+    return PluginFolders::createUserPresetFolder();
 }
 
 //==============================================================================

@@ -39,6 +39,10 @@ public:
     // once, and never after an unreadable record.
     void installDefaultPresets (FactoryPresets::CopyRecord record);
 
+    // Makes the user preset folder, with any missing parents, before the save browser shows it
+    // or the desktop opens it: a new user has none until then. True when it is a folder.
+    bool createUserPresetFolder();
+
     // Control actions, each wired to its control.
     void showFileMenu();
     void handleFileMenu (int itemId);

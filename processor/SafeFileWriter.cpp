@@ -159,8 +159,10 @@ bool renameWithoutReplacing (const char* from, const char* to)
     // left behind matches no preset.
     if (::link (from, to) != 0)
     {
-        // A network file system may resend a link whose answer was lost and then report the name
-        // as taken by the link it has just made: the file's second name is the sure answer.
+        // Whatever the error, the answer is the file's own link count: the temporary file is
+        // ours, new and known to no one else, so a second name means the link was made. A
+        // network file system may resend a link whose answer was lost and report the name as
+        // taken by the link it has just made (EEXIST), or lose the answer to a link it made.
         struct stat info;
         if (::stat (from, &info) != 0 || info.st_nlink != 2)
             return false;

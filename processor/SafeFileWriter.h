@@ -21,7 +21,10 @@ enum class Link
     // preset is the user's own choice.
     follow,
     // The link itself is replaced by a regular file and what it names is left alone: a write the
-    // user did not ask for must never reach a file outside our folders through a planted link.
+    // user did not ask for never goes through a link planted at the file's own name. Only that
+    // last name is looked at: the folders on the way are followed as any path is, so a folder
+    // that is itself a link (a "Vornel" or "Settings" folder linked elsewhere) takes the write to
+    // where it points.
     replace
 };
 

@@ -5,6 +5,7 @@
 #include "processor/PatchText.h"
 #include "processor/SafeFileWriter.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -22,6 +23,12 @@ juce::StringArray& rememberedCopies()
     return copies;
 }
 
+std::function<void (const juce::File&)>& beforeCopyWrite()
+{
+    static std::function<void (const juce::File&)> hook;
+    return hook;
+}
+
 bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceExisting)
 {
     // A user folder of the preset's name is never replaced, nor a user preset that is a link
@@ -29,11 +36,18 @@ bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceE
     if (to.isDirectory() || to.isSymbolicLink() || (!replaceExisting && to.exists()))
         return false;
 
-    // A link put there meanwhile is replaced, never written through.
     juce::MemoryBlock content;
-    return patchtext::readDocumentFileBytes (from, content) &&
-           safefile::replaceContents (to, content.getData(), content.getSize(), safefile::Existing::replace,
-                                      safefile::Link::replace);
+    if (!patchtext::readDocumentFileBytes (from, content))
+        return false;
+
+    if (const auto& hook = beforeCopyWrite())
+        hook (to);
+
+    // A preset another editor saved under the name since the check is kept unless replacing was
+    // asked for; a link put there meanwhile is replaced, never written through.
+    return safefile::replaceContents (
+        to, content.getData(), content.getSize(),
+        replaceExisting ? safefile::Existing::replace : safefile::Existing::keep, safefile::Link::replace);
 }
 
 // One copy of a tree, bounded as a scan of the preset menu is: a factory folder may hold links,
@@ -80,7 +94,8 @@ private:
         {
             if (++files_ > Tree::maxScannedItems)
                 return;
-            copied_ += copyPresetFile (file, to.getChildFile (file.getFileName()), replaceExisting_) ? 1 : 0;
+            copied_ +=
+                copyPresetFile (file, Tree::childByName (to, file.getFileName()), replaceExisting_) ? 1 : 0;
         }
 
         for (const auto& folder : folders)
@@ -90,7 +105,7 @@ private:
             if (visitedFolders_.insert (Tree::folderIdentity (folder)).second)
             {
                 ++walkedFolders_;
-                copyFolder (folder, to.getChildFile (folder.getFileName()), depth + 1);
+                copyFolder (folder, Tree::childByName (to, folder.getFileName()), depth + 1);
             }
         }
     }
@@ -190,6 +205,11 @@ bool install (CopyRecord record)
         TreeCopy (false).copy (fallbackFolder, userFolder);
 
     return false;
+}
+
+void setBeforeCopyWriteForTests (std::function<void (const juce::File& target)> hook)
+{
+    beforeCopyWrite() = std::move (hook);
 }
 
 void forgetCopiesForTests()

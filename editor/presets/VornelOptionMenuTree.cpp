@@ -142,6 +142,11 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
 
             const auto& file = entry.getFile();
 
+            // Stored names take a backslash for a separator, as Windows writes them, so a name
+            // holding one would load and save another file: such a file or folder is left out.
+            if (file.getFileName().containsChar ('\\'))
+                continue;
+
             if (entry.isDirectory())
             {
                 if (showSubFolders_)
@@ -349,7 +354,8 @@ bool VornelOptionMenuTree::partsBelowFolder (const juce::String& folder, const j
     {
         auto tokens = juce::StringArray::fromTokens (p, separator, {});
         tokens.removeString (".");
-        tokens.removeEmptyStrings();
+        // Only what lies between two separators is dropped: a name of blanks is a name.
+        tokens.removeEmptyStrings (false);
         return tokens;
     };
 
@@ -385,20 +391,38 @@ bool VornelOptionMenuTree::isInsideFolder (const juce::File& folder, const juce:
     return partsBelowFolder (folder.getFullPathName(), file.getFullPathName(), parts);
 }
 
-bool VornelOptionMenuTree::splitRelative (const juce::String& name, juce::String& relative) const
+bool VornelOptionMenuTree::isFullPath (const juce::String& path)
 {
-    if (rootFolder_.isEmpty() || !juce::File::isAbsolutePath (rootFolder_))
+#if JUCE_WINDOWS
+    return juce::File::isAbsolutePath (path);
+#else
+    // The framework also counts a leading "~" (a home folder); here it begins a name.
+    return path.startsWithChar ('/');
+#endif
+}
+
+bool VornelOptionMenuTree::splitRelative (const juce::String& rootFolder, const juce::String& name,
+                                          juce::String& relative)
+{
+    if (rootFolder.isEmpty() || !isFullPath (rootFolder))
         return false;
+
+#if !JUCE_WINDOWS
+    // A full path of this system comes from a file it names: a backslash there is part of a
+    // name, which a stored name could not keep.
+    if (name.startsWithChar ('/') && name.containsChar ('\\'))
+        return false;
+#endif
 
     const auto separator = juce::File::getSeparatorString();
     auto path = withPlatformSeparators (name);
 
-    if (!juce::File::isAbsolutePath (path))
-        path = rootFolder_ + separator + path;
+    if (!isFullPath (path))
+        path = rootFolder + separator + path;
 
     juce::StringArray parts;
 
-    if (!partsBelowFolder (rootFolder_, path, parts) || parts.isEmpty())
+    if (!partsBelowFolder (rootFolder, path, parts) || parts.isEmpty())
         return false;
 
 #if JUCE_WINDOWS
@@ -411,13 +435,29 @@ bool VornelOptionMenuTree::splitRelative (const juce::String& name, juce::String
     return true;
 }
 
+juce::File VornelOptionMenuTree::fileInsideFolder (const juce::File& folder, const juce::String& name)
+{
+    const auto rootFolder = withPlatformSeparators (folder.getFullPathName());
+    juce::String relative;
+
+    if (!splitRelative (rootFolder, name, relative))
+        return {};
+
+    return childByName (juce::File (rootFolder), relative);
+}
+
+juce::File VornelOptionMenuTree::childByName (const juce::File& folder, const juce::String& relative)
+{
+    // Joined by hand: the framework's getChildFile reads a leading "~" as a home folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + relative);
+}
+
 juce::File VornelOptionMenuTree::resolveInsideRoot (const juce::String& name) const
 {
     juce::String relative;
 
-    if (!splitRelative (name, relative))
+    if (!splitRelative (rootFolder_, name, relative))
         return {};
 
-    // Joined by hand: the framework would read a leading "~" as the home folder.
-    return juce::File (rootFolder_ + juce::File::getSeparatorString() + relative);
+    return childByName (juce::File (rootFolder_), relative);
 }

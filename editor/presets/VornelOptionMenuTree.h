@@ -60,6 +60,14 @@ public:
     // the preset selector and the save browser alike.
     static bool isInsideFolder (const juce::File& folder, const juce::File& file);
 
+    // The file a preset name refers to below the folder, or an empty File when the name leaves
+    // it, by the rule of resolveInsideRoot: the one reading of a stored name for loading,
+    // stepping, the "*" check, "Save Preset" and its overwrite question.
+    static juce::File fileInsideFolder (const juce::File& folder, const juce::String& name);
+
+    // The file of that relative path below the folder, every name in it taken as it is.
+    static juce::File childByName (const juce::File& folder, const juce::String& relative);
+
 protected:
     // Shows the root menu and returns the chosen item id (0 or less when dismissed).
     // Tests override this to choose without a display or a modal loop.
@@ -77,7 +85,10 @@ protected:
 
     // The file a preset name refers to, or an empty File when the name leaves the root
     // folder. Names come from host projects and preset files, so ".." and absolute paths
-    // elsewhere are refused; links the user placed inside the folder are followed.
+    // elsewhere are refused; links the user placed inside the folder are followed. A relative
+    // name takes either separator (Windows writes backslashes), every other character as it is:
+    // a leading "~", blanks and dots begin or make up names. A full path of this system is
+    // refused when a name in it holds a backslash, which a stored name could not keep.
     juce::File resolveInsideRoot (const juce::String& name) const;
 
     // The name relative to the root folder (an absolute name inside it loses the prefix).
@@ -87,7 +98,9 @@ protected:
 
 private:
     int buildMenuFromFolder (const juce::File& folder, bool isRoot, int depth);
-    bool splitRelative (const juce::String& name, juce::String& relative) const;
+    static bool isFullPath (const juce::String& path);
+    static bool splitRelative (const juce::String& rootFolder, const juce::String& name,
+                               juce::String& relative);
 
     std::vector<std::unique_ptr<juce::PopupMenu>> menus_;
     int menuCount_ = 0;

@@ -793,3 +793,81 @@ TEST_F (EditorFilesTest, FactoryCopyLeavesUserPresetsThatAreLinksAlone)
         EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
     }
 }
+
+// A copy that only adds presets keeps one another editor saved under the name after the copy
+// looked and before it wrote; the first copy, which replaces same-named presets, replaces it.
+TEST_F (EditorFilesTest, FactoryCopyThatOnlyAddsKeepsAPresetSavedWhileItRuns)
+{
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto fallback = PluginFolders::fallbackFactoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto settings = PluginFolders::settingsFile();
+
+    struct Case
+    {
+        const char* what;
+        juce::File source;
+        const char* settingsText; // nullptr: no settings file
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"copy after an unreadable record", factory, "<vornelPluginProperty><Other/></vornelPluginProperty>",
+         false},
+        {"fallback set", fallback, nullptr, false},
+        {"first copy", factory, nullptr, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& folder : {factory, fallback, user})
+            ASSERT_TRUE (folder.deleteRecursively());
+        settings.deleteFile();
+        FactoryPresets::forgetCopiesForTests();
+        if (c.settingsText != nullptr)
+        {
+            ASSERT_TRUE (writeText (settings, c.settingsText));
+        }
+        ASSERT_TRUE (writeText (c.source.getChildFile ("Lead.tvrp"), "factory lead"));
+        ASSERT_TRUE (writeText (c.source.getChildFile ("New.tvrp"), "factory new"));
+
+        int saves = 0;
+        FactoryPresets::setBeforeCopyWriteForTests (
+            [&saves] (const juce::File& target)
+            {
+                if (target.getFileName() == "New.tvrp")
+                    saves += target.replaceWithText ("saved meanwhile") ? 1 : 0;
+            });
+        openAndClose();
+        FactoryPresets::setBeforeCopyWriteForTests ({});
+
+        EXPECT_EQ (saves, 1);
+        EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "factory lead");
+        EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(),
+                   juce::String (c.replaces ? "factory new" : "saved meanwhile"));
+        EXPECT_EQ (user.findChildFiles (juce::File::findFiles, true, "*.tmp").size(), 0);
+    }
+}
+
+// Factory names are taken as they are: a folder "~" or a preset "~Lead.tvrp" lands in the preset
+// folder, never in the home folder or another user's.
+TEST_F (EditorFilesTest, FactoryCopyTakesNamesWithALeadingTildeAsNames)
+{
+    const auto factory = PluginFolders::factoryPresetFolder();
+    const auto user = PluginFolders::userPresetFolder();
+    const auto below = [] (const juce::File& folder, const char* relative)
+    { return juce::File (folder.getFullPathName() + "/" + relative); };
+    const char* const names[] = {"~/Lead.tvrp", "~Lead.tvrp", "~Rock/Lead.tvrp"};
+    for (const auto* name : names)
+        ASSERT_TRUE (writeText (below (factory, name), name));
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    ASSERT_TRUE (PluginFolders::settingsFile().getParentDirectory().createDirectory().wasOk());
+    const auto homeEntries = root_.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+
+    openAndClose();
+
+    for (const auto* name : names)
+        EXPECT_EQ (below (user, name).loadFileAsString(), juce::String (name));
+    EXPECT_EQ (root_.getNumberOfChildFiles (juce::File::findFilesAndDirectories), homeEntries)
+        << "nothing new in the home folder";
+}

@@ -1,8 +1,11 @@
+#include "editor/TarquelVR5812AudioProcessorEditor.h"
 #include "editor/presets/VornelPresetMenu.h"
+#include "processor/PatchText.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "../FileSnapshot.h"
 #include "../processor/DiskFaults.h"
+#include "EditorFolderFixture.h"
 #include "TemporaryFolder.h"
 #include "tests/TimeLimit.h"
 
@@ -11,7 +14,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -425,6 +430,7 @@ TEST_F (PresetMenuTest, SaveWritesThePresetTextAndMakesItCurrent)
 TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyWere)
 {
     writePreset (root.getChildFile ("Lead.tvrp"), 0.25f);
+    writePreset (root.getChildFile ("Rock/Lead.tvrp"), 0.25f);
     makeFiles ({"Blocker.tvrp", "Odd.tvrp/"});
     ASSERT_TRUE (outside.getChildFile ("Evil.tvrp").replaceWithText ("outside"));
     menu.setCurrentName ("Lead.tvrp");
@@ -435,7 +441,7 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
 
     struct Case
     {
-        const char* name;
+        juce::String name;
         bool diskTakesPart; // the disk takes only the first 100 bytes of a write
     };
     const Case cases[] = {
@@ -444,6 +450,10 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
         {"../Outside/Evil.tvrp", false},   // outside the preset folder
         {"Lead.tvrp", true},               // over the preset, with a short write
         {"New/Deep/Fresh.tvrp", true},     // a new preset in new folders, with a short write
+        // A file the save browser names, whose name holds a backslash: no stored name could keep
+        // it, and "Rock/Lead.tvrp" is another file.
+        {root.getFullPathName() + "/Rock\\Lead.tvrp", false},
+        {root.getFullPathName() + "/Ro\\ck/Lead.tvrp", false},
     };
 
     for (const auto& c : cases)
@@ -465,6 +475,7 @@ TEST_F (PresetMenuTest, FailedSaveLeavesTheShownNameItsMarkerAndEveryFileAsTheyW
 
     EXPECT_FALSE (menu.savePreset (nullptr, "Other.tvrp", safefile::Existing::replace));
     EXPECT_EQ (snapshotFiles (base), before);
+    EXPECT_EQ (menu.loadPreset (&processor, root.getFullPathName() + "/Rock\\Lead.tvrp"), 0);
 }
 
 TEST_F (PresetMenuTest, AModifiedNameShowsItsMarkerHoweverLongTheNameIs)
@@ -579,7 +590,6 @@ TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
         rootPath + "/../Outside/Evil.tvrp",
         rootPath + "\\..\\Evil.tvrp",
         rootPath + " old/Evil.tvrp",
-        "~/Evil.tvrp",
         "",
         ".",
     };
@@ -601,11 +611,13 @@ TEST_F (PresetMenuTest, NamesThatLeaveThePresetFolderAreNeverOpenedOrWritten)
         EXPECT_EQ (outsidePreset.loadFileAsString(), outsideText);
     }
 
-    // A "~" inside the folder is a folder name, not the home folder.
+    // A "~" inside the folder, a stored name's first included, is a folder name, not the home
+    // folder.
     const juce::String home (getenv ("HOME"));
     setenv ("HOME", outside.getFullPathName().toRawUTF8(), 1);
     EXPECT_TRUE (menu.savePreset (&processor, rootPath + "/~/Evil.tvrp", safefile::Existing::replace));
     EXPECT_TRUE (menu.savePreset (&processor, "Clean/../~/Evil.tvrp", safefile::Existing::replace));
+    EXPECT_TRUE (menu.savePreset (&processor, "~/Evil.tvrp", safefile::Existing::replace));
     setenv ("HOME", home.toRawUTF8(), 1);
     const juce::File tildeFolder (rootPath + "/~");
     EXPECT_TRUE (tildeFolder.getChildFile ("Evil.tvrp").existsAsFile());
@@ -756,4 +768,208 @@ TEST_F (PresetMenuTest, AChoiceThatDoesNotLoadKeepsTheShownName)
     EXPECT_EQ (menu.getCurrentName(), "c.tvrp");
     EXPECT_EQ (menu.loadPreset (&processor, menu.getCurrentName()), patchLoaded);
     EXPECT_EQ (menu.getText(), "c");
+}
+
+//==============================================================================
+namespace
+{
+// Preset names that a file name or the framework's reading of a path could turn into another
+// file: folders of blanks only, blanks at either end, names of dots, a leading "~" (the
+// framework's home folder, "~root" another user's), a drive-like name, and backslashes inside a
+// name, which stored names take as separators. Relative to the preset folder, "/" between names.
+struct TrickyName
+{
+    const char* name;
+    // Left out of the menu: a name holding a backslash, which a stored name cannot keep, and a
+    // folder named with dots only, which the framework's folder listing never shows.
+    bool listed;
+};
+const TrickyName trickyNames[] = {
+    {"P.tvrp", true},          {"A/P.tvrp", true},         {"A/ /P.tvrp", true},
+    {"A/  /P.tvrp", true},     {" /P.tvrp", true},         {"\t/P.tvrp", true},
+    {"Lead.tvrp", true},       {" Lead.tvrp", true},       {"Lead .tvrp", true},
+    {"~Lead.tvrp", true},      {"~Rock/Lead.tvrp", true},  {"~/Lead.tvrp", true},
+    {"~root/Lead.tvrp", true}, {"~.tvrp", true},           {"Rock/Lead.tvrp", true},
+    {"..tvrp", true},          {"...tvrp", true},          {".../P.tvrp", false},
+    {". /P.tvrp", true},       {" ../P.tvrp", true},       {"..a/P.tvrp", true},
+    {"C:/P.tvrp", true},       {"Rock\\Lead.tvrp", false}, {"Ro\\ck/Lead.tvrp", false},
+    {"A\\ \\P.tvrp", false},   {"..\\Out.tvrp", false},    {"Rock\\..\\P.tvrp", false},
+};
+
+// The file a name given with "/" names below the folder, joined by hand: the framework would
+// read a leading "~" as a home folder.
+juce::File below (const juce::File& folder, const juce::String& relative)
+{
+    return juce::File (folder.getFullPathName() + "/" + relative);
+}
+
+// A distinct tone for each tricky name, written into its file.
+float toneOfName (int index)
+{
+    return 0.02f + 0.03f * (float)index;
+}
+
+// The tone a preset file holds, read by a processor of its own.
+float toneInFile (const juce::File& file)
+{
+    TarquelVR5812AudioProcessor reader;
+    const auto document = patchtext::parseDocumentFile (file);
+    if (document == nullptr || reader.loadPatch (document.get(), true) != patchLoaded)
+        return -1.0f;
+    return reader.getParameterObject (TarquelVR5812AudioProcessor::toneIndex)->getValue();
+}
+
+// The entries that differ between two snapshots, by full path.
+juce::StringArray changedEntries (const std::map<juce::String, juce::String>& before,
+                                  const std::map<juce::String, juce::String>& after)
+{
+    juce::StringArray changed;
+    for (const auto& [path, description] : before)
+        if (const auto found = after.find (path); found == after.end() || found->second != description)
+            changed.add (path);
+    for (const auto& [path, description] : after)
+        if (before.count (path) == 0)
+            changed.add (path);
+    return changed;
+}
+} // namespace
+
+// Chosen from the menu, every listed preset loads its own file, and the "*" check compares with
+// that file; a name that cannot be stored is not listed at all.
+TEST_F (PresetMenuTest, EveryListedNameLoadsItsOwnFile)
+{
+    std::map<juce::String, float> tones; // by listed name
+    for (int i = 0; i < (int)std::size (trickyNames); ++i)
+    {
+        writePreset (below (root, trickyNames[i].name), toneOfName (i));
+        if (trickyNames[i].listed)
+            tones[trickyNames[i].name] = toneOfName (i);
+    }
+
+    menu.onTextChange = [this]
+    { EXPECT_EQ (menu.loadPreset (&processor, menu.getCurrentName()), patchLoaded); };
+    scannedMenu();
+    EXPECT_EQ (menu.getNextItemId() - 1, (int)tones.size()) << describe (menu.shownMenu);
+
+    std::set<juce::String> chosen;
+    for (int id = 1; id < menu.getNextItemId(); ++id)
+    {
+        setParameter (TarquelVR5812AudioProcessor::toneIndex, 0.99f);
+        menu.click (id);
+        const auto name = menu.getCurrentName();
+        SCOPED_TRACE (name);
+        if (tones.count (name) == 0)
+        {
+            ADD_FAILURE() << "a name that cannot be stored is listed";
+            continue;
+        }
+        EXPECT_TRUE (chosen.insert (name).second);
+        EXPECT_FLOAT_EQ (parameter (TarquelVR5812AudioProcessor::toneIndex), tones[name]);
+        EXPECT_EQ (menu.getText(), below (root, name).getFileNameWithoutExtension());
+
+        menu.checkModified (&processor);
+        EXPECT_FALSE (menu.isModified());
+
+        // The name as a host project gives it back ticks the same item.
+        menu.setCurrentName (name);
+        EXPECT_EQ (menu.getCurrentIndex(), id);
+        EXPECT_FALSE (menu.isModified());
+    }
+}
+
+//==============================================================================
+namespace
+{
+// The whole editor over a temporary home: the preset arrows, the file menu's "Save Preset" with
+// its overwrite question, and the host's state.
+class PresetNamesInEditorTest : public EditorFolderFixture
+{
+};
+} // namespace
+
+// Stepped to with the arrows, every listed preset loads its own file, shows unmarked, and a
+// confirmed "Save Preset" writes exactly that file and nothing else in the home folder; the name
+// comes back from the host's state as it was stored.
+TEST_F (PresetNamesInEditorTest, EveryListedPresetLoadsAndSavesItsOwnFileOnly)
+{
+    using Processor = TarquelVR5812AudioProcessor;
+    Processor processor;
+    const auto folder = PluginFolders::userPresetFolder();
+    const auto tone = [&processor]
+    { return processor.getParameterObject (Processor::toneIndex)->getValue(); };
+    const auto setTone = [&processor] (float value)
+    { processor.getParameterObject (Processor::toneIndex)->setValueNotifyingHost (value); };
+
+    std::map<juce::String, float> tones; // by listed name
+    for (int i = 0; i < (int)std::size (trickyNames); ++i)
+    {
+        setTone (toneOfName (i));
+        const auto file = below (folder, trickyNames[i].name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (
+            patchtext::writePresetFile (*processor.createPatch (true), file, safefile::Existing::replace))
+            << trickyNames[i].name;
+        if (trickyNames[i].listed)
+            tones[trickyNames[i].name] = toneOfName (i);
+    }
+    // Where a leading "~" would lead instead.
+    ASSERT_TRUE (writeText (root_.getChildFile ("Lead.tvrp"), "the home folder's"));
+
+    std::unique_ptr<juce::AudioProcessorEditor> owned (processor.createEditorIfNeeded());
+    auto& editor = dynamic_cast<TarquelVR5812AudioProcessorEditor&> (*owned);
+    editor.stopTimer();
+    auto& menu = child<VornelPresetMenu> (editor, "presetMenu_");
+    auto& overwrite = child<VornelOverwriteComponent> (editor, "overwritePresetComponent_");
+    auto& alert = child (editor, "alert_");
+    EXPECT_EQ (menu.getNextItemId() - 1, (int)tones.size());
+
+    std::set<juce::String> stepped;
+    for (int step = 0; step < menu.getNextItemId() - 1; ++step)
+    {
+        setTone (0.99f);
+        child<juce::Button> (editor, "presetIncButton_").onClick();
+        const auto name = processor.getCurrentPresetName();
+        SCOPED_TRACE (name);
+        if (alert.isVisible() || tones.count (name) == 0)
+        {
+            ADD_FAILURE() << "not loaded or not to be listed: " << panelMessage (alert);
+            alert.setVisible (false);
+            continue;
+        }
+        EXPECT_TRUE (stepped.insert (name).second);
+        EXPECT_FLOAT_EQ (tone(), tones[name]);
+
+        editor.timerCallback();
+        EXPECT_FALSE (menu.isModified());
+        EXPECT_EQ (menu.getText(), below (folder, name).getFileNameWithoutExtension());
+
+        // Saved over with a new tone: that file changes, and nothing else below the home folder.
+        const auto saved = 0.97f - 0.01f * (float)step;
+        setTone (saved);
+        const auto before = snapshotFiles (root_);
+        editor.handleFileMenu (1);
+        if (!overwrite.isVisible())
+        {
+            ADD_FAILURE() << "Save Preset did not ask to overwrite the preset";
+            child (editor, "savePresetBrowser_").setVisible (false);
+            continue;
+        }
+        EXPECT_EQ (overwrite.getPresetFile().getFullPathName(), below (folder, name).getFullPathName());
+        overwrite.okPressed();
+        EXPECT_FALSE (overwrite.isVisible());
+        EXPECT_EQ (changedEntries (before, snapshotFiles (root_)).joinIntoString ("|"),
+                   below (folder, name).getFullPathName());
+        EXPECT_FLOAT_EQ (toneInFile (below (folder, name)), saved);
+        EXPECT_EQ (processor.getCurrentPresetName(), name);
+
+        // The host's state gives the name back as it was stored.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        Processor restored;
+        restored.setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_EQ (restored.getCurrentPresetName(), name);
+    }
+    EXPECT_EQ (root_.getChildFile ("Lead.tvrp").loadFileAsString(), "the home folder's");
+
+    processor.editorBeingDeleted (owned.get());
 }

@@ -26,10 +26,10 @@
 
 namespace
 {
-// While set on a thread, link() there makes the link and then reports the name as taken, as a
-// network file system does when it resends a link whose first answer was lost. Off by default and
-// per thread, so no other test sees it.
-thread_local bool linkReportsTakenAfterLinking = false;
+// While not 0 on a thread, link() there makes the link and then fails with this error, as a
+// network file system may when it resends a link whose first answer was lost (EEXIST) or loses
+// the answer to a link it made (EIO). Off by default and per thread, so no other test sees it.
+thread_local int linkErrorAfterLinking = 0;
 thread_local int linkCalls = 0;
 } // namespace
 
@@ -39,32 +39,32 @@ extern "C" int link (const char* from, const char* to) noexcept
 {
     const auto result = (int)::syscall (SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0);
 
-    if (!linkReportsTakenAfterLinking)
+    if (linkErrorAfterLinking == 0)
         return result;
 
     ++linkCalls;
     if (result == 0)
-        errno = EEXIST;
+        errno = linkErrorAfterLinking;
     return -1;
 }
 
 namespace
 {
-// For its lifetime, link() on this thread reports a link it made as a name already taken.
-class ScopedLinkReportsTaken
+// For its lifetime, link() on this thread reports a link it made as failed with the error.
+class ScopedLinkReportsFailure
 {
 public:
-    ScopedLinkReportsTaken()
+    explicit ScopedLinkReportsFailure (int error)
     {
-        linkReportsTakenAfterLinking = true;
+        linkErrorAfterLinking = error;
         linkCalls = 0;
     }
-    ~ScopedLinkReportsTaken() { linkReportsTakenAfterLinking = false; }
+    ~ScopedLinkReportsFailure() { linkErrorAfterLinking = 0; }
 
     int calls() const noexcept { return linkCalls; }
 
-    ScopedLinkReportsTaken (const ScopedLinkReportsTaken&) = delete;
-    ScopedLinkReportsTaken& operator= (const ScopedLinkReportsTaken&) = delete;
+    ScopedLinkReportsFailure (const ScopedLinkReportsFailure&) = delete;
+    ScopedLinkReportsFailure& operator= (const ScopedLinkReportsFailure&) = delete;
 };
 
 // Runs the work on a thread of its own on which renameat2 fails with the error, as on a kernel or
@@ -279,36 +279,41 @@ TEST_F (PresetFileWriteTest, KeepingExistingFilesHoldsWithoutTheOneStepRename)
     }
 }
 
-// On a network file system a resent link can report the name as taken after it took it: the
-// file's second name shows the preset was saved, and the save says so with nothing left beside
-// it. A name taken by another file still refuses the save and keeps that file byte for byte.
-TEST_F (PresetFileWriteTest, KeepingExistingFilesTrustsALinkReportedTakenThatWasMade)
+// On a network file system a link can report an error after it took the name (a resent link
+// finding its own name taken, or a lost answer): whatever the error, the file's second name shows
+// the preset was saved, and the save says so with nothing left beside it. A name taken by another
+// file still refuses the save and keeps that file byte for byte.
+TEST_F (PresetFileWriteTest, KeepingExistingFilesTrustsALinkReportedFailedThatWasMade)
 {
     const auto text = expectedText();
     const auto lead = presets.getChildFile ("Lead.tvrp");
     ASSERT_TRUE (lead.replaceWithText ("another instance's preset"));
-    const auto fresh = presets.getChildFile ("Fresh.tvrp");
-    const auto before = snapshotFiles (presets);
-    bool keptLead = false, wroteFresh = false;
-    int calls = 0;
 
-    ASSERT_TRUE (runWithoutRenameat2 (EINVAL,
-                                      [&]
-                                      {
-                                          const ScopedLinkReportsTaken reportsTaken;
-                                          keptLead = !write (lead, safefile::Existing::keep);
-                                          wroteFresh = write (fresh, safefile::Existing::keep);
-                                          calls = reportsTaken.calls();
-                                      }))
-        << "no seccomp filter here";
+    for (const int error : {EEXIST, EIO})
+    {
+        const auto fresh = presets.getChildFile ("Fresh" + juce::String (error) + ".tvrp");
+        const auto before = snapshotFiles (presets);
+        bool keptLead = false, wroteFresh = false;
+        int calls = 0;
 
-    ASSERT_EQ (calls, 2) << "the writer did not link through the stand-in";
-    EXPECT_TRUE (keptLead);
-    EXPECT_TRUE (wroteFresh);
-    EXPECT_EQ (fresh.loadFileAsString(), text);
-    auto after = snapshotFiles (presets);
-    after.erase (fresh.getFullPathName());
-    EXPECT_EQ (after, before) << "the other file is kept and no temporary name is left";
+        ASSERT_TRUE (runWithoutRenameat2 (EINVAL,
+                                          [&]
+                                          {
+                                              const ScopedLinkReportsFailure reportsFailure (error);
+                                              keptLead = !write (lead, safefile::Existing::keep);
+                                              wroteFresh = write (fresh, safefile::Existing::keep);
+                                              calls = reportsFailure.calls();
+                                          }))
+            << "no seccomp filter here";
+
+        ASSERT_EQ (calls, 2) << "the writer did not link through the stand-in";
+        EXPECT_TRUE (keptLead) << error;
+        EXPECT_TRUE (wroteFresh) << error;
+        EXPECT_EQ (fresh.loadFileAsString(), text) << error;
+        auto after = snapshotFiles (presets);
+        after.erase (fresh.getFullPathName());
+        EXPECT_EQ (after, before) << error << ": the other file is kept and no temporary name is left";
+    }
 }
 
 // A write the user did not ask for replaces a link with a regular file of its own, in the link's
