@@ -225,10 +225,16 @@ void TarquelVR5812AudioProcessor::parameterValueChanged (int index, float newVal
     handleParameterChange (index, newValue);
 }
 
+// A stepped parameter (the on/off switch, the choices) plays the step its value rounds to, so its
+// program stores that step: a document saved later reopens as what played. A continuous one keeps
+// the value as given.
 void TarquelVR5812AudioProcessor::handleParameterChange (int index, float value)
 {
+    const auto* parameter = getParameterObject (index);
+    const auto stored =
+        parameter->isDiscrete() || parameter->isBoolean() ? parameterValueFor (*parameter, value) : value;
     auto& program = getCurrentProgramRecord();
-    program.setValue (program.getActiveChannel(), index, value);
+    program.setValue (program.getActiveChannel(), index, stored);
     valuesChanged_.store (true, std::memory_order_relaxed);
 
     const auto k = modelParameterFor (index);
@@ -329,7 +335,7 @@ void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
     if ((unsigned int)index >= (unsigned int)numPrograms)
         return;
 
-    auto notice = beginHostNotice();
+    auto notice = beginHostNotice (LoadOrigin::hostProgramChange);
     {
         const ScopedLoad load (*this, notice);
         loadProgram (notice, index);
@@ -355,7 +361,7 @@ void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
     if (!juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
         return;
 
-    auto notice = beginHostNotice();
+    auto notice = beginHostNotice (LoadOrigin::user);
     {
         const ScopedLoad load (*this, notice);
         auto& program = getCurrentProgramRecord();
@@ -410,12 +416,6 @@ void TarquelVR5812AudioProcessor::setIComponentHandler (Steinberg::FUnknown* han
         old->release();
 }
 
-int& TarquelVR5812AudioProcessor::stateRestoreDepth() noexcept
-{
-    static thread_local int depth = 0;
-    return depth;
-}
-
 // The host's edit calls belong to its UI thread: never made from inside a block.
 bool& TarquelVR5812AudioProcessor::inAudioCallback() noexcept
 {
@@ -429,14 +429,29 @@ TarquelVR5812AudioProcessor::Announcement& TarquelVR5812AudioProcessor::announce
     return current;
 }
 
-// Whether the wrapper would hold this thread's parameter changes back (see the class comment).
-TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNotice() const
+// The road by who started the load and whether the wrapper would hold this thread's parameter
+// changes back or make edits of them (see the class comment).
+TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNotice (LoadOrigin origin) const
 {
     HostNotice notice;
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    notice.direct = componentHandler_.load() != nullptr && stateRestoreDepth() == 0 &&
-                    messageManager != nullptr && !messageManager->isThisTheMessageThread() &&
-                    !inAudioCallback();
+    const auto onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
+    switch (origin)
+    {
+        case LoadOrigin::user:
+            if (componentHandler_.load() != nullptr && messageManager != nullptr && !onMessageThread &&
+                !inAudioCallback())
+                notice.road = HostNotice::Road::componentHandler;
+            break;
+        case LoadOrigin::hostProgramChange:
+            if (onMessageThread)
+                notice.road = HostNotice::Road::nextBlock;
+            notice.announceInNextBlock = true;
+            break;
+        case LoadOrigin::hostRestore:
+            notice.announceInNextBlock = true;
+            break;
+    }
     return notice;
 }
 
@@ -478,18 +493,27 @@ TarquelVR5812AudioProcessor::PublishedValues TarquelVR5812AudioProcessor::readPu
 
 // Tells the host, after the load and outside loadLock_, of the parameters the load wrote: with the
 // newest published values, never with the values the parameters hold by the time of sending (a
-// host's own change since then is not a load's to send). Directly, an edit of each through the
-// host's own component handler on the thread the host called from; otherwise the parameter's other
-// listeners and the processor's listeners (the wrapper) hear of it, as after a notifying write. The
-// parameter is not set again: a newer load may own it. A newer load publishing before the round is
-// over sends the round back to its start with the newer values (see the class comment).
+// host's own change since then is not a load's to send). For the user's loads off the message
+// thread, an edit of each through the host's own component handler on the thread the host called
+// from; otherwise the parameter's other listeners and the processor's listeners (the wrapper) hear
+// of it, as after a notifying write; or, for a host's program change on the message thread, only
+// the next block's announcement. The parameter is not set again: a newer load may own it. A newer
+// load publishing before the round is over sends the round back to its start with the newer values
+// (see the class comment).
 void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 {
     if (!notice.wroteAny())
         return;
 
+    if (notice.road == HostNotice::Road::nextBlock)
+    {
+        if (notice.announceInNextBlock)
+            announceInNextBlock_.store (true, std::memory_order_release);
+        return;
+    }
+
     Steinberg::Vst::IComponentHandler* handler = nullptr;
-    if (notice.direct)
+    if (notice.road == HostNotice::Road::componentHandler)
     {
         auto* unknown = componentHandler_.load();
         static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
@@ -538,6 +562,38 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 
     if (handler != nullptr)
         handler->release();
+
+    // Set only after the round above: the block announces after it, with the values by then.
+    if (notice.announceInNextBlock)
+        announceInNextBlock_.store (true, std::memory_order_release);
+}
+
+// On the audio thread, at the start of a block that runs: the values the parameters hold reach
+// their listeners once, as a host's change in a block does, and the wrapper sends them with this
+// block's output in place of any it kept from before: the values a host change made it keep before
+// a restore, or a program's values the host has set a parameter of since. A load that published,
+// or a host change that came, while the block announced leaves the announcement to the next
+// block too, so the last values announced are never older than the newest. loadLock_ is never
+// taken.
+void TarquelVR5812AudioProcessor::announceValuesInBlock()
+{
+    if (!announceInNextBlock_.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const auto load = publishedLoad_.load (std::memory_order_acquire);
+    auto overtaken = false;
+    for (int j = 0; j < numParameters; ++j)
+    {
+        auto* parameter = getParameterObject (j);
+        const auto value = parameter->getValue();
+        {
+            const juce::ScopedValueSetter<Announcement> passingOn (announcement(), {parameter, value});
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+        overtaken = overtaken || parameter->getValue() != value;
+    }
+    if (overtaken || publishedLoad_.load (std::memory_order_acquire) != load)
+        announceInNextBlock_.store (true, std::memory_order_release);
 }
 
 const juce::String TarquelVR5812AudioProcessor::getProgramName (int index)
@@ -569,7 +625,7 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
     if (document == nullptr)
         return patchNotRecognised;
 
-    auto notice = beginHostNotice();
+    auto notice = beginHostNotice (LoadOrigin::user);
     auto result = stateRestored;
     {
         const ScopedLoad load (*this, notice);
@@ -615,7 +671,7 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (HostNotice& notice
 
 bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElement* document)
 {
-    auto notice = beginHostNotice();
+    auto notice = beginHostNotice (LoadOrigin::user);
     bool loaded = false;
     {
         const ScopedLoad load (*this, notice);
@@ -677,12 +733,11 @@ void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::Memor
 
 // Hosts restore a project on a loader thread while their UI restores a program: the kept
 // document is replaced and read only under loadLock_. The block is parsed before the lock, and
-// the values reach the host's listeners after it.
+// the values reach the host's listeners after it and are announced again in the next block.
 void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto document = patchtext::parseHostBlock (data, sizeInBytes);
-    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
-    auto notice = beginHostNotice();
+    auto notice = beginHostNotice (LoadOrigin::hostRestore);
     {
         const ScopedLoad load (*this, notice);
         lastStateXml_ = std::move (document);
@@ -695,8 +750,7 @@ void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int siz
 void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
     auto document = patchtext::parseHostBlock (data, sizeInBytes);
-    const juce::ScopedValueSetter<int> restoring (stateRestoreDepth(), stateRestoreDepth() + 1);
-    auto notice = beginHostNotice();
+    auto notice = beginHostNotice (LoadOrigin::hostRestore);
     {
         const ScopedLoad load (*this, notice);
         lastStateXml_ = std::move (document);
@@ -739,6 +793,8 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     const juce::ScopedNoDenormals noDenormals;
 
     const juce::ScopedValueSetter<bool> inside (inAudioCallback(), true);
+    if (!isSuspended())
+        announceValuesInBlock();
 
     const auto numChannels = buffer.getNumChannels();
     const auto numIns = juce::jmin (getTotalNumInputChannels(), numChannels);
@@ -762,6 +818,18 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     }
 
     switcher_.process (buffer, numIns, numOuts, onParameterIsOn());
+}
+
+// A bypassed block still announces, so the host learns of a restore while the wrapper bypasses us.
+void TarquelVR5812AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
+                                                        juce::MidiBuffer& midi)
+{
+    {
+        const juce::ScopedValueSetter<bool> inside (inAudioCallback(), true);
+        if (!isSuspended())
+            announceValuesInBlock();
+    }
+    AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

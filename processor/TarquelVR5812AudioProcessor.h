@@ -14,17 +14,28 @@
 
 // Host view of the parameters: every load that rewrites the parameters (a program change, a
 // preset load, an A/B switch, a state restore) must leave the host showing the values that play.
-// JUCE's VST3 wrapper passes a parameter change to the host at once only on the plug-in's
-// message thread; from any other thread it holds the value back for the next process call,
-// where it would overwrite whatever the host set in between. A host calls its program change
-// on its own UI thread, which on Linux is not the plug-in's message thread until an editor is
-// open. So a load made on such a thread tells the host itself, through the component handler
-// the wrapper hands over (the host's own edit calls, on the thread the host called from). On the
-// message thread, and wherever no handler is known, the host learns of the values the usual way:
-// through the parameters' listeners and the processor's listeners, the wrapper among them. The
-// editor therefore needs no more than to run its loads and A/B switch on the message thread,
-// through loadPatch and switchActiveChannel. Every value a load writes or sends is the
-// parameter's own: within 0 to 1 and on its steps, whatever a stored program holds.
+// JUCE's VST3 wrapper turns a parameter's listener calls into the host's edit calls (performEdit)
+// at once only on the plug-in's message thread; from any other thread it keeps the value for the
+// output of the next process call. A host reads performEdit as the user's edit: it records it as
+// automation and may apply it again in a later block, into whatever program plays by then. So how
+// a load tells the host depends on who started it:
+// - The user's loads (the editor's preset load and A/B switch) are edits. On the message thread
+//   the parameters' listeners and the processor's listeners (the wrapper among them) hear them as
+//   after a notifying write. Off it, where the wrapper would hold them back for the next block,
+//   the processor makes the host's own edit calls through the component handler the wrapper hands
+//   over, on the thread the host called from.
+// - A change the host started (its program change, its state restore) only needs the host to
+//   learn the values, never as an edit. A program change off the message thread reaches the
+//   listeners, which the wrapper keeps for the next block's output; on the message thread, where
+//   the listeners would make edits, nothing is sent at once. A restore reaches the listeners (the
+//   wrapper ignores what it hears inside a restore). After either, the next block announces the
+//   value every parameter holds by then, which the wrapper sends with that block's output in
+//   place of anything it kept from before: a program's value the host has set since (the host's
+//   own value goes out, not the program's), or a value kept before a restore (it never goes out
+//   and comes back into the restored program).
+// Every value a load writes or sends is the parameter's own: within 0 to 1 and on its steps,
+// whatever a stored program holds. A host's value of a stepped parameter (the on/off switch, the
+// choices) is stored in the program on the step it plays.
 //
 // Loads (program change, full and current-program state, preset, A/B switch) come from the host's
 // threads and the editor at once. They run one at a time under loadLock_, which loads, reads of
@@ -74,6 +85,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlockBypassed;
 
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
@@ -173,11 +186,25 @@ private:
     void updateModelSelection();
     void updateOversampling();
 
+    // Who started a load, which decides how the host learns of it (see the class comment).
+    enum class LoadOrigin
+    {
+        user,
+        hostProgramChange,
+        hostRestore
+    };
     // How the parameter writes of one load reach the host (see the class comment): which parameters
     // the load wrote, sent once the lock is released with the newest values published for them.
     struct HostNotice
     {
-        bool direct = false; // through the host's component handler, else through the listeners
+        enum class Road
+        {
+            listeners,        // the parameters' and the processor's listeners, the wrapper among them
+            componentHandler, // the host's edit calls
+            nextBlock         // only the announcement of the next block
+        };
+        Road road = Road::listeners;
+        bool announceInNextBlock = false; // the next block also announces every value once
         std::array<std::optional<float>, numParameters> written{};
 
         bool wroteAny() const noexcept
@@ -192,9 +219,6 @@ private:
         std::array<float, numParameters> values{};
     };
     class ScopedLoad;
-    // Set on this thread while a host state is restored: the host re-reads every value after a
-    // restore, and edit calls in the middle of one would read as the user's automation.
-    static int& stateRestoreDepth() noexcept;
     static bool& inAudioCallback() noexcept;
     // The value this thread is passing on to a parameter's listeners after a load: the processor
     // took it under loadLock_ already, and must not take it again.
@@ -204,12 +228,12 @@ private:
         float value = 0.0f;
     };
     static Announcement& announcement() noexcept;
-    HostNotice beginHostNotice() const;
+    HostNotice beginHostNotice (LoadOrigin origin) const;
     void writeParameterForHost (HostNotice& notice, int index, float value);
     void publishHostNotice (const HostNotice& notice);
     PublishedValues readPublishedValues() const;
-    void sendToHost (const HostNotice& notice, int index, float value);
     void finishHostNotice (const HostNotice& notice);
+    void announceValuesInBlock();
     class ScopedSuspension;
     void loadProgram (HostNotice& notice, int index);
     void loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program, int channel);
@@ -234,6 +258,7 @@ private:
     mutable std::mutex publishedLock_;
     PublishedValues published_;
     std::atomic<juce::uint64> publishedLoad_{0}; // published_.load, for a notice's quick checks
+    std::atomic<bool> announceInNextBlock_{false};
     ProgramBank bank_;
 
     juce::AudioParameterBool* onBypass_ = nullptr;

@@ -1,5 +1,6 @@
-// Values a host is sent when a program change comes off the message thread: a stored state may
-// hold anything a document says, but the host only ever sees each parameter's own value.
+// Values a host is sent when it changes the program off the plug-in's message thread: a stored
+// state may hold anything a document says, but the host only ever sees each parameter's own value,
+// and never as an edit of its parameters.
 
 #include "VST3TestHost.h"
 
@@ -51,51 +52,6 @@ private:
     std::map<int, std::vector<float>> values;
 };
 
-// The plug-in's document inside the host's state: the component state, base64 in the hosting's
-// XML. Every stored value of a parameter is replaced by text of the same length, so the framing
-// lengths around the document stay right.
-juce::MemoryBlock withStoredValues (const juce::MemoryBlock& hostState,
-                                    const std::vector<std::pair<juce::String, juce::String>>& replacements)
-{
-    auto root = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int)hostState.getSize());
-    auto* component = root != nullptr ? root->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
-    {
-        ADD_FAILURE() << "no component state in the host's state";
-        return hostState;
-    }
-
-    // The chunk is binary around the document, which ends at its terminating zero byte.
-    juce::MemoryBlock chunk;
-    EXPECT_TRUE (chunk.fromBase64Encoding (component->getAllSubText()));
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-    const auto* bytesEnd = bytes + chunk.getSize();
-    const char xmlStart[] = "<?xml";
-    const auto* documentStart = std::search (bytes, bytesEnd, xmlStart, xmlStart + 5);
-    const auto* documentEnd = std::find (documentStart, bytesEnd, '\0');
-    if (documentStart == bytesEnd)
-    {
-        ADD_FAILURE() << "no document in the component state";
-        return hostState;
-    }
-
-    auto text = juce::String::fromUTF8 (documentStart, (int)(documentEnd - documentStart));
-    for (const auto& [from, to] : replacements)
-    {
-        EXPECT_EQ (from.length(), to.length());
-        EXPECT_TRUE (text.contains (from)) << from;
-        text = text.replace (from, to);
-    }
-    EXPECT_EQ (text.getNumBytesAsUTF8(), (size_t)(documentEnd - documentStart));
-    chunk.copyFrom (text.toRawUTF8(), (int)(documentStart - bytes), text.getNumBytesAsUTF8());
-
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*root, result);
-    return result;
-}
-
 juce::String storedValue (const char* name, const char* text)
 {
     return juce::String ("property=\"") + name + "\" type=\"number\">" + text + "<";
@@ -127,7 +83,7 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
-    const auto changed = withStoredValues (state, replacements);
+    const auto changed = VST3TestHost::withDocumentText (state, replacements);
     plugin->setStateInformation (changed.getData(), (int)changed.getSize());
 
     juce::AudioBuffer<float> buffer (2, 512);
@@ -143,25 +99,15 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
     ReceivedValues received (*plugin);
     std::thread ([&] { plugin->setCurrentProgram (3); }).join();
 
-    // The change reaches the plug-in with the next block or message; wait until the host has
-    // heard of every parameter the program sets, then a little longer for anything late.
-    const char* const programParameters[] = {"onBypass", "inputVol", "distortionType", "distortion",
-                                             "tone",     "level",    "dryWet",         "oversampling"};
-    const auto allHeard = [&]
-    {
-        const auto values = received.take();
-        return std::all_of (std::begin (programParameters), std::end (programParameters),
-                            [&] (const char* name)
-                            { return values.count (VST3TestHost::parameterIndex (*plugin, name)) != 0; });
-    };
-    for (int i = 0; i < 300 && !allHeard(); ++i)
+    // The change reaches the plug-in with the next message; the plug-in reports the values with
+    // the blocks after it, which this hosting passes to its edit controller.
+    for (int i = 0; i < 20 && plugin->getCurrentProgram() != 3; ++i)
         playAndDispatch();
     for (int i = 0; i < 5; ++i)
         playAndDispatch();
 
     const auto values = received.take();
     EXPECT_EQ (plugin->getCurrentProgram(), 3);
-    EXPECT_FALSE (values.empty()) << "the host was told of no value";
     for (const auto& [index, sent] : values)
     {
         const auto readBack = plugin->getParameters()[index]->getValue();
@@ -176,6 +122,6 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
         const auto index = VST3TestHost::parameterIndex (*plugin, c.name);
         ASSERT_GE (index, 0) << c.name;
         EXPECT_EQ (plugin->getParameters()[index]->getValue(), c.expected) << c.name;
-        EXPECT_TRUE (values.count (index) != 0) << c.name << " never reached the host";
+        EXPECT_EQ (values.count (index), 0u) << c.name << " came back to the host as an edit";
     }
 }

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Loads the built TarquelVR5812.vst3 bundle through JUCE's VST3 hosting.
 namespace VST3TestHost
@@ -18,6 +20,11 @@ load (double sampleRate = 44100.0, int blockSize = 512,
 
 // Processes one block in place.
 void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer);
+
+// A host state whose plug-in document has every occurrence of each text replaced by another of
+// the same length.
+juce::MemoryBlock withDocumentText (const juce::MemoryBlock& hostState,
+                                    const std::vector<std::pair<juce::String, juce::String>>& replacements);
 
 // Index of the parameter the host sees with this name, or -1.
 int parameterIndex (juce::AudioPluginInstance& plugin, const juce::String& name);

@@ -1,6 +1,7 @@
-// How loads reach a VST3 host: off the plug-in's message thread the processor makes the host's
-// own edit calls through the component handler the wrapper hands over, on it the wrapper hears
-// the parameters; either way only once the load has let go of its lock.
+// How loads reach a VST3 host: the user's loads off the plug-in's message thread make the host's own
+// edit calls through the component handler the wrapper hands over, on it the wrapper hears the
+// parameters; a change the host started never makes an edit. Either way the host is told only once
+// the load has let go of its lock.
 
 #include "processor/TarquelVR5812AudioProcessor.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -99,60 +101,111 @@ private:
     bool waitPending = false;
     std::vector<std::future<void>> readers; // joined when the host goes, after every load
 };
+
+// Records what the listeners hear, as the wrapper would pass it on.
+class RecordingListener : public juce::AudioProcessorListener
+{
+public:
+    std::vector<std::pair<int, float>> heard;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        heard.emplace_back (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+void processOneBlock (TarquelVR5812AudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
 } // namespace
 
-TEST (ProcessorHostNotice, LoadsOffTheMessageThreadMakeTheHostsEditCallsAndStateRestoresDoNot)
+TEST (ProcessorHostNotice, OnlyTheUsersLoadsOffTheMessageThreadMakeTheHostsEditCalls)
 {
+    using Processor = TarquelVR5812AudioProcessor;
     const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
     RecordingHandler handler;
+    RecordingListener listener;
     {
-        TarquelVR5812AudioProcessor processor;
+        Processor processor;
         processor.setIComponentHandler (&handler);
+        processor.addListener (&listener);
         processor.setRateAndBufferSizeDetails (44100.0, 512);
         processor.prepareToPlay (44100.0, 512);
-        processor.getProgram (4).setValue (0, TarquelVR5812AudioProcessor::toneIndex, 0.25f);
+        processor.getProgram (4).setValue (0, Processor::toneIndex, 0.25f);
+        processor.getProgram (2).setValue (0, Processor::toneIndex, 0.75f);
 
-        // On the message thread the parameters notify the host through the wrapper as usual.
+        // The host's program change on the message thread, where the wrapper would make edits of
+        // what the listeners hear: nothing until the next block announces the values.
         processor.setCurrentProgram (2);
         EXPECT_TRUE (handler.calls.empty());
+        EXPECT_TRUE (listener.heard.empty());
+        processOneBlock (processor);
+        ASSERT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
+        EXPECT_EQ (listener.heard[Processor::toneIndex], std::make_pair ((int)Processor::toneIndex, 0.75f));
+        listener.heard.clear();
+        processOneBlock (processor); // once
+        EXPECT_TRUE (listener.heard.empty());
 
-        // Off it, the processor makes a begin, perform and end edit per parameter, in index order.
+        // Off it, the listeners hear it at once (the wrapper keeps it for the next block's output),
+        // and the next block announces the values once more.
         std::thread ([&] { processor.setCurrentProgram (4); }).join();
-        ASSERT_EQ (handler.calls.size(), 3u * TarquelVR5812AudioProcessor::numParameters);
-        for (int j = 0; j < TarquelVR5812AudioProcessor::numParameters; ++j)
-        {
-            const auto id = wrapperId (processor, j);
-            const auto& begin = handler.calls[(size_t)(3 * j)];
-            const auto& perform = handler.calls[(size_t)(3 * j + 1)];
-            const auto& end = handler.calls[(size_t)(3 * j + 2)];
-            EXPECT_TRUE (begin.kind == 'b' && perform.kind == 'p' && end.kind == 'e') << j;
-            EXPECT_TRUE (begin.id == id && perform.id == id && end.id == id) << j;
-            EXPECT_EQ ((float)perform.value, processor.getProgram (4).getValue (0, j)) << j;
-        }
-        EXPECT_EQ (processor.getParameterObject (TarquelVR5812AudioProcessor::toneIndex)->getValue(), 0.25f);
+        EXPECT_TRUE (handler.calls.empty());
+        ASSERT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
+        for (int j = 0; j < Processor::numParameters; ++j)
+            EXPECT_EQ (listener.heard[(size_t)j],
+                       std::make_pair (j, processor.getParameterObject (j)->getValue()));
+        EXPECT_EQ (processor.getParameterObject (Processor::toneIndex)->getValue(), 0.25f);
         EXPECT_EQ (processor.getModel (0)->getParameter (ModelParameter::Tone), 0.25f);
+        listener.heard.clear();
 
-        // The A/B switch and a preset load go the same way.
-        handler.calls.clear();
+        // The user's A/B switch and preset load off the message thread make a begin, perform and
+        // end edit per parameter, in index order.
+        const auto expectEdits = [&] (int channel)
+        {
+            ASSERT_EQ (handler.calls.size(), 3u * Processor::numParameters);
+            for (int j = 0; j < Processor::numParameters; ++j)
+            {
+                const auto id = wrapperId (processor, j);
+                const auto& begin = handler.calls[(size_t)(3 * j)];
+                const auto& perform = handler.calls[(size_t)(3 * j + 1)];
+                const auto& end = handler.calls[(size_t)(3 * j + 2)];
+                EXPECT_TRUE (begin.kind == 'b' && perform.kind == 'p' && end.kind == 'e') << j;
+                EXPECT_TRUE (begin.id == id && perform.id == id && end.id == id) << j;
+                EXPECT_EQ ((float)perform.value, processor.getProgram (4).getValue (channel, j)) << j;
+            }
+            EXPECT_TRUE (listener.heard.empty());
+            handler.calls.clear();
+        };
         std::thread ([&] { processor.switchActiveChannel (1); }).join();
-        EXPECT_EQ (handler.calls.size(), 3u * TarquelVR5812AudioProcessor::numParameters);
-        handler.calls.clear();
+        expectEdits (1);
         const auto preset = processor.createPatch (true);
         std::thread ([&] { processor.loadPatch (preset.get(), true); }).join();
-        EXPECT_EQ (handler.calls.size(), 3u * TarquelVR5812AudioProcessor::numParameters);
+        expectEdits (1);
 
-        // A host restoring its state re-reads the values itself: no edits.
-        handler.calls.clear();
+        // A host restoring its state: no edits; the listeners hear the values, and the next block
+        // announces them once more.
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         std::thread ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); }).join();
         EXPECT_TRUE (handler.calls.empty());
+        EXPECT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
+        listener.heard.clear();
+        processOneBlock (processor);
+        EXPECT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
+        EXPECT_TRUE (handler.calls.empty());
+        processor.removeListener (&listener);
     }
     EXPECT_EQ (handler.refs.load(), 1); // the processor let go of the handler
 }
 
-// Every load tells the host of its values only after letting go of its lock, on both roads: the
+// Every load tells the host of its values only after letting go of its lock, on every road: the
 // host may wait, inside its edit handling, for a thread of its own that reads the plug-in's state.
+// (A host's program change on the message thread reaches it with the next block.)
 // The host hears each parameter once per load, with the value the load gave it, and the program
 // keeps what it stores (a tone beyond the range plays as the range's end).
 TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
@@ -172,7 +225,7 @@ TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
 
     for (const bool throughHandler : {false, true})
     {
-        SCOPED_TRACE (throughHandler ? "component handler, off the message thread"
+        SCOPED_TRACE (throughHandler ? "component handler and listeners, off the message thread"
                                      : "listeners, message thread");
         Processor processor;
         processor.setRateAndBufferSizeDetails (44100.0, 512);
@@ -186,10 +239,9 @@ TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
         }
 
         HostWaitingForStateRead host (processor);
+        processor.addListener (&host);
         if (throughHandler)
             processor.setIComponentHandler (&host);
-        else
-            processor.addListener (&host);
 
         for (const auto& [what, load] : loads)
         {
@@ -199,6 +251,8 @@ TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
                 std::thread ([&, &run = load] { run (processor); }).join();
             else
                 load (processor);
+            if (!throughHandler)
+                processOneBlock (processor);
 
             EXPECT_EQ (host.readsStuckBehindALoad, 0);
             EXPECT_EQ (host.heard.size(), (size_t)Processor::numParameters);
@@ -218,18 +272,30 @@ TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
 
 namespace
 {
-// A host on both roads at once, as a VST3 host is: edits through its component handler from its
-// own threads, the wrapper's notices as a listener on the message thread. It keeps the last value
+// A host on both roads at once, as a VST3 host is: edits through its component handler, the
+// wrapper's notices as a listener of the processor. It keeps the last value
 // it heard of each parameter, which it sends back with its next block. On the first value it hears
-// it runs one load of its own on another of its threads and waits for it.
+// it runs one load of its own on another of its threads, and waits for it there or, when that load
+// also tells it through the listeners, whose lock the framework holds while it calls the host,
+// lets it run alongside until finish().
 class HostOvertakingALoad : public HostHearingParameters
 {
 public:
-    HostOvertakingALoad (Processor& processorToDrive, std::function<void (Processor&)> loadToRun)
+    HostOvertakingALoad (Processor& processorToDrive, std::function<void (Processor&)> loadToRun,
+                         bool waitWhileHearing)
         : HostHearingParameters (processorToDrive)
         , driven (processorToDrive)
         , load (std::move (loadToRun))
+        , waitInside (waitWhileHearing)
     {
+    }
+
+    ~HostOvertakingALoad() override { finish(); }
+
+    void finish()
+    {
+        if (running.joinable())
+            running.join();
     }
 
     // The host's next block: what it heard last goes back to the parameters, as the wrapper applies
@@ -257,14 +323,20 @@ private:
             const std::lock_guard<std::mutex> lock (mutex);
             lastHeard[(size_t)index] = value;
         }
-        if (std::exchange (loadPending, false))
-            std::thread ([this] { load (driven); }).join();
+        if (loadPending.exchange (false))
+        {
+            running = std::thread ([this] { load (driven); });
+            if (waitInside)
+                running.join();
+        }
     }
 
     Processor& driven;
     std::function<void (Processor&)> load;
+    const bool waitInside;
     std::mutex mutex;
-    bool loadPending = true;
+    std::atomic<bool> loadPending{true};
+    std::thread running;
 };
 
 using StoredValues = std::array<float, Processor::numParameters>;
@@ -286,9 +358,9 @@ float ownValue (const Processor& processor, int index, float value)
 }
 } // namespace
 
-// A program change on the message thread whose first notice lets the host load on a thread of its
-// own: the older load's notice reaches the host after the newer one's. The host still ends with
-// the newer load's values, and its next block leaves every program as it was.
+// A host's program change on a thread of its own whose first notice lets the host load on another:
+// the older load's notice reaches the host after the newer one's, or alongside it. The host still
+// ends with the newer load's values, and its next block leaves every program as it was.
 TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
 {
     const TimeLimit limit (std::chrono::seconds (60), "overlapping loads");
@@ -303,13 +375,18 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
         "<Value property=\"level\" type=\"number\">0.87500</Value></Properties></vornelPatch>");
     ASSERT_NE (partialPreset, nullptr);
 
-    using Load = std::function<void (Processor&)>;
-    const std::pair<const char*, Load> newerLoads[] = {
-        {"program change", [] (Processor& p) { p.setCurrentProgram (5); }},
-        {"preset holding two values", [&] (Processor& p) { p.loadPatch (partialPreset.get(), true); }},
+    struct NewerLoad
+    {
+        const char* what;
+        std::function<void (Processor&)> run;
+        bool awaitedWhileHearing;
+    };
+    const NewerLoad newerLoads[] = {
+        {"program change", [] (Processor& p) { p.setCurrentProgram (5); }, false},
+        {"preset holding two values", [&] (Processor& p) { p.loadPatch (partialPreset.get(), true); }, true},
     };
 
-    for (const auto& [what, newerLoad] : newerLoads)
+    for (const auto& [what, newerLoad, awaited] : newerLoads)
     {
         SCOPED_TRACE (what);
         Processor processor;
@@ -326,11 +403,12 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
         processor.getProgram (5).setValue (0, Processor::onBypassIndex, 1.0f);
         const StoredValues before[] = {storedValues (processor, 3), storedValues (processor, 5)};
 
-        HostOvertakingALoad host (processor, newerLoad);
+        HostOvertakingALoad host (processor, newerLoad, awaited);
         processor.setIComponentHandler (&host);
         processor.addListener (&host);
 
-        processor.setCurrentProgram (3);
+        std::thread ([&] { processor.setCurrentProgram (3); }).join();
+        host.finish();
 
         for (int j = 0; j < Processor::numParameters; ++j)
         {
@@ -359,4 +437,233 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
         processor.setIComponentHandler (nullptr);
         processor.removeListener (&host);
     }
+}
+
+namespace
+{
+// The VST3 wrapper as it passes the processor's notices on, and a host that reopens a session as
+// Ardour does. The wrapper makes an edit (performEdit) of what the listeners hear on the message
+// thread, keeps what they hear on any other thread for the output of the next block, and ignores
+// them inside a state restore and while it applies the host's own values. The host applies the
+// edits it receives in its next block, as its own values; the values a block outputs become its
+// controls' values, which it sends back with the following block.
+class WrapperAndReopeningHost : public HostEditHandler, public juce::AudioProcessorListener
+{
+public:
+    explicit WrapperAndReopeningHost (Processor& processorToHost)
+        : processor (processorToHost)
+    {
+        for (int j = 0; j < Processor::numParameters; ++j)
+            controls[(size_t)j] = processor.getParameterObject (j)->getValue();
+        processor.setIComponentHandler (this);
+        processor.addListener (this);
+    }
+
+    ~WrapperAndReopeningHost() override
+    {
+        processor.removeListener (this);
+        processor.setIComponentHandler (nullptr);
+    }
+
+    // Values the host sends with its next block.
+    void queue (int index, float value)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        pending.emplace_back (index, value);
+    }
+
+    void restore (const juce::MemoryBlock& state)
+    {
+        restoring = true;
+        processor.setStateInformation (state.getData(), (int)state.getSize());
+        restoring = false;
+        // The wrapper's controller reads every value back after a restore.
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (int j = 0; j < Processor::numParameters; ++j)
+            controls[(size_t)j] = processor.getParameterObject (j)->getValue();
+    }
+
+    // One block on the host's audio thread.
+    void block()
+    {
+        std::thread ([this] { runBlock(); }).join();
+    }
+
+    std::array<float, Processor::numParameters> controlValues()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return controls;
+    }
+
+    std::atomic<int> edits{0}, gestures{0};
+
+private:
+    void runBlock()
+    {
+        std::vector<std::pair<int, float>> input;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            input = std::exchange (pending, {});
+            input.insert (input.end(), deferredEdits.begin(), deferredEdits.end());
+            deferredEdits.clear();
+        }
+        applyingHostValues = true;
+        for (const auto& [index, value] : input)
+        {
+            auto* parameter = processor.getParameterObject (index);
+            if (parameter->getValue() != value)
+                parameter->setValueNotifyingHost (value);
+        }
+        applyingHostValues = false;
+
+        processOneBlock (processor);
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (int j = 0; j < Processor::numParameters; ++j)
+            if (const auto value = std::exchange (output[(size_t)j], std::nullopt))
+                if (controls[(size_t)j] != *value)
+                {
+                    controls[(size_t)j] = *value;
+                    pending.emplace_back (j, *value);
+                }
+    }
+
+    // The host's component handler.
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override
+    {
+        ++gestures;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id,
+                                               Steinberg::Vst::ParamValue v) override
+    {
+        for (int j = 0; j < Processor::numParameters; ++j)
+            if (wrapperId (processor, j) == id)
+                edit (j, (float)v);
+        return Steinberg::kResultOk;
+    }
+
+    // The wrapper, hearing the processor.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (restoring || applyingHostValues)
+            return;
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            edit (index, value);
+        else
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            output[(size_t)index] = value;
+        }
+    }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override
+    {
+        if (!restoring && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++gestures;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void edit (int index, float value)
+    {
+        ++edits;
+        const std::lock_guard<std::mutex> lock (mutex);
+        controls[(size_t)index] = value;
+        deferredEdits.emplace_back (index, value);
+    }
+
+    Processor& processor;
+    std::atomic<bool> restoring{false};
+    static inline thread_local bool applyingHostValues = false;
+    std::mutex mutex;
+    std::array<float, Processor::numParameters> controls{};
+    std::array<std::optional<float>, Processor::numParameters> output;
+    std::vector<std::pair<int, float>> pending, deferredEdits;
+};
+} // namespace
+
+// A session reopened as Ardour reopens it, on a fresh instance: from its own thread the host first
+// sends the program it remembers, then queues the parameter values it saved, then restores the
+// state, then plays. The restored program keeps its values on both channels, the host's controls
+// show them, and nothing the host started comes back as an edit. Afterwards, choosing another
+// program and back shows each program's own values.
+TEST (ProcessorHostNotice, AReopenedSessionKeepsItsProgramInTheHostsCallOrder)
+{
+    const TimeLimit limit (std::chrono::seconds (60), "a session reopened in a host's call order");
+    const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
+
+    // The saved session: the fifth program, Heavy, tone 0.8 and 2x on channel A, others on B.
+    constexpr int savedProgram = 4;
+    juce::MemoryBlock state;
+    StoredValues storedA{}, storedB{}, played{};
+    {
+        Processor original;
+        original.setCurrentProgram (savedProgram);
+        for (int j = 0; j < Processor::numParameters; ++j)
+            original.getProgram (savedProgram)
+                .setValue (1, j, ownValue (original, j, 0.9f - 0.1f * (float)j));
+        original.getProgram (savedProgram).setValue (1, Processor::onBypassIndex, 0.0f);
+        original.getParameterObject (Processor::distortionTypeIndex)->setValueNotifyingHost (0.25f);
+        original.getParameterObject (Processor::toneIndex)->setValueNotifyingHost (0.8f);
+        original.getParameterObject (Processor::oversamplingIndex)->setValueNotifyingHost (1.0f / 3.0f);
+        original.getStateInformation (state);
+    }
+    {
+        // What the state holds, as a restore reads it: stored on both channels, and played.
+        Processor reference;
+        reference.setStateInformation (state.getData(), (int)state.getSize());
+        ASSERT_EQ (reference.getCurrentProgram(), savedProgram);
+        for (int j = 0; j < Processor::numParameters; ++j)
+        {
+            played[(size_t)j] = reference.getParameterObject (j)->getValue();
+            storedB[(size_t)j] = reference.getProgram (savedProgram).getValue (1, j);
+        }
+        storedA = storedValues (reference, savedProgram);
+        ASSERT_NE (storedA, storedValues (reference, 0));
+        ASSERT_NE (storedA, storedB);
+    }
+
+    Processor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 64);
+    processor.prepareToPlay (44100.0, 64);
+    WrapperAndReopeningHost host (processor);
+    std::thread sessionThread (
+        [&]
+        {
+            processor.setCurrentProgram (savedProgram);
+            for (int j = 0; j < Processor::numParameters; ++j)
+                host.queue (j, played[(size_t)j]);
+            host.restore (state);
+        });
+    sessionThread.join();
+    for (int b = 0; b < 4; ++b)
+        host.block();
+
+    EXPECT_EQ (processor.getCurrentProgram(), savedProgram);
+    EXPECT_EQ (storedValues (processor, savedProgram), storedA);
+    for (int j = 0; j < Processor::numParameters; ++j)
+    {
+        EXPECT_EQ (processor.getProgram (savedProgram).getValue (1, j), storedB[(size_t)j]) << j;
+        EXPECT_EQ (processor.getParameterObject (j)->getValue(), played[(size_t)j]) << j;
+    }
+    EXPECT_EQ (host.controlValues(), played);
+    EXPECT_EQ (host.edits.load(), 0);
+    EXPECT_EQ (host.gestures.load(), 0);
+
+    // The host's program list: another program and back, from its own thread.
+    const auto programFromTheList = [&] (int index)
+    {
+        std::thread ([&] { processor.setCurrentProgram (index); }).join();
+        for (int b = 0; b < 3; ++b)
+            host.block();
+    };
+    programFromTheList (1);
+    StoredValues program1{};
+    for (int j = 0; j < Processor::numParameters; ++j)
+        program1[(size_t)j] = ownValue (processor, j, processor.getProgram (1).getValue (0, j));
+    EXPECT_EQ (host.controlValues(), program1);
+    programFromTheList (savedProgram);
+    EXPECT_EQ (host.controlValues(), played);
+    EXPECT_EQ (storedValues (processor, savedProgram), storedA);
+    EXPECT_EQ (host.edits.load(), 0);
+    EXPECT_EQ (host.gestures.load(), 0);
 }

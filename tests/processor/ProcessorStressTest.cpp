@@ -397,8 +397,10 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
         }
     }
 
-    // The host hears the program changes of its own thread through its component handler, its
-    // state restores and the editor's loads through the processor's listeners.
+    // The host hears its own program changes and state restores, the editor's loads and the blocks'
+    // announcements through the processor's listeners; none of them is an edit through its
+    // component handler (the editor's loads run on the message thread, where the wrapper makes
+    // the edits of what it hears).
     HeardLoads heard (processor);
     processor.setIComponentHandler (&heard);
     processor.addListener (&heard);
@@ -483,6 +485,12 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
     running = false;
     host.join();
     audio.join();
+    // A block announcement that a load overtook leaves the newest values for the next block.
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        float phase = 0.0f;
+        processBlockIsFinite (processor, buffer, phase);
+    }
     processor.editorBeingDeleted (editor.get());
     editor.reset();
     processor.removeListener (&heard);
@@ -496,7 +504,7 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
     EXPECT_GE (editorLoads, 10);
     expectTheCurrentChannelPlays (processor);
 
-    EXPECT_GT (heard.edits.load(), 0);
+    EXPECT_EQ (heard.edits.load(), 0);
     EXPECT_GT (heard.listenerCalls.load(), 0);
     expectTheHostEndsWithWhatPlays (heard, processor, knownChannels);
 }

@@ -1,5 +1,7 @@
 #include "processor/TarquelVR5812AudioProcessor.h"
 
+#include "dsp/framework/DspMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -437,4 +439,77 @@ TEST_F (ProcessorFixture, AbSwitchAppliesTheOtherChannelLikeAProgramChange)
     processor.switchActiveChannel (0);
     EXPECT_EQ (processor.getParameterObject (TarquelVR5812AudioProcessor::distortionIndex)->getValue(), 0.5f);
     EXPECT_EQ (processor.getActiveModelIndex(), 0);
+}
+
+// A host's value between a stepped parameter's steps (automation, a generic control) plays the
+// step it rounds to; the program stores that step, so the state saved afterwards reopens playing
+// the same. A continuous parameter keeps the value as the host gave it.
+TEST (ProcessorHostValues, AValueBetweenStepsIsStoredAsTheStepItPlays)
+{
+    using Processor = TarquelVR5812AudioProcessor;
+    struct Case
+    {
+        int index;
+        float hostValue;
+        int step; // the step it plays: on/off 0 or 1, else the choice
+    };
+    const Case cases[] = {
+        {Processor::onBypassIndex, 0.3f, 0},       {Processor::onBypassIndex, 0.49f, 0},
+        {Processor::onBypassIndex, 0.5f, 1},       {Processor::onBypassIndex, 0.7f, 1},
+        {Processor::distortionTypeIndex, 0.3f, 1}, {Processor::distortionTypeIndex, 0.625f, 2},
+        {Processor::distortionTypeIndex, 0.9f, 4}, {Processor::oversamplingIndex, 0.3f, 1},
+        {Processor::oversamplingIndex, 0.5f, 2},   {Processor::oversamplingIndex, 0.99f, 3},
+    };
+
+    // The step a parameter plays, by the processor's own rules.
+    const auto playedStep = [] (const Processor& p, int index)
+    {
+        const auto* parameter = p.getParameterObject (index);
+        if (index == Processor::onBypassIndex)
+            return static_cast<const juce::AudioProcessorParameter*> (parameter)->getValue() >= 0.5f ? 1 : 0;
+        return dspmath::roundHalfEven ((double)parameter->convertFrom0to1 (parameter->getValue()));
+    };
+    const auto checkPlays = [&] (Processor& p, const Case& c)
+    {
+        EXPECT_EQ (playedStep (p, c.index), c.step);
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        if (c.index == Processor::onBypassIndex)
+        {
+            EXPECT_EQ (p.getBypassGain(), (float)c.step);
+        }
+        if (c.index == Processor::distortionTypeIndex)
+        {
+            EXPECT_EQ (p.getSelectedModelIndex(), c.step);
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.index) + " at " + juce::String (c.hostValue));
+        Processor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, 4096);
+        processor.prepareToPlay (44100.0, 4096);
+        auto* parameter = processor.getParameterObject (c.index);
+        parameter->setValueNotifyingHost (c.hostValue);
+        checkPlays (processor, c);
+
+        const auto& program = processor.getCurrentProgramRecord();
+        EXPECT_EQ (program.getValue (program.getActiveChannel(), c.index),
+                   parameter->convertTo0to1 ((float)c.step));
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        Processor reopened;
+        reopened.setRateAndBufferSizeDetails (44100.0, 4096);
+        reopened.prepareToPlay (44100.0, 4096);
+        reopened.setStateInformation (state.getData(), (int)state.getSize());
+        checkPlays (reopened, c);
+    }
+
+    Processor processor;
+    processor.getParameterObject (Processor::toneIndex)->setValueNotifyingHost (0.123456f);
+    EXPECT_EQ (processor.getProgram (0).getValue (0, Processor::toneIndex), 0.123456f);
 }
