@@ -862,12 +862,21 @@ TEST_F (EditorFilesTest, FactoryCopyTakesNamesWithALeadingTildeAsNames)
         ASSERT_TRUE (writeText (below (factory, name), name));
     ASSERT_TRUE (user.createDirectory().wasOk());
     ASSERT_TRUE (PluginFolders::settingsFile().getParentDirectory().createDirectory().wasOk());
-    const auto homeEntries = root_.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    // The font library may make its cache folder in a fresh home when the editor first draws text.
+    const auto homeEntries = [this]
+    {
+        juce::StringArray entries;
+        for (const auto& entry : root_.findChildFiles (juce::File::findFilesAndDirectories, false))
+            if (entry.getFileName() != ".cache")
+                entries.add (entry.getFileName());
+        entries.sort (false);
+        return entries;
+    };
+    const auto before = homeEntries();
 
     openAndClose();
 
     for (const auto* name : names)
         EXPECT_EQ (below (user, name).loadFileAsString(), juce::String (name));
-    EXPECT_EQ (root_.getNumberOfChildFiles (juce::File::findFilesAndDirectories), homeEntries)
-        << "nothing new in the home folder";
+    EXPECT_EQ (homeEntries(), before) << "nothing new in the home folder";
 }
