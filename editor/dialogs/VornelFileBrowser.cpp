@@ -138,8 +138,7 @@ void VornelFileBrowser::buildBrowser (int browserFlags)
             "newFolderComponent_", browserComponent_.get(), "Please enter the name of the new folder:");
         addChildComponent (*newFolderComponent_);
         newFolderComponent_->setOwnerIsModal (true);
-        // The prompt's text box had the keys; without this they would go to whatever the
-        // browser hands its focus to, which takes no text.
+        // The prompt's text box had the keys: the name box takes them back.
         newFolderComponent_->onClose = [this] { focusFileNameBox(); };
     }
 }
