@@ -16,10 +16,13 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUEL_SA
 cmake --build build-tsan --target TarquelDspTests TarquelProcessorTests TarquelStressTests -j "$jobs"
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest -L "dsp|processor|stress" --output-on-failure -j "$jobs")
 
-# Editor and hosted-editor tests need a display; a virtual one serves when there is none.
-run=()
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    run=(xvfb-run -a -s "-screen 0 1024x768x24")
+# Editor and hosted-editor tests need a display, and the ones that play real pointer and key
+# events need a window manager on it, as on every desktop: a virtual display serves when there is
+# none, and openbox manages it (scripts/with-window-manager.sh, which also keeps a desktop's own
+# window manager). Without one there the real-key tests fail rather than pass where no user is.
+run=("$PWD/scripts/with-window-manager.sh")
+if [ -z "${DISPLAY:-}" ]; then
+    run=(xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}")
 fi
 
 # Memory errors and undefined behaviour: the unit and host suites (with the plug-in bundle

@@ -3,11 +3,12 @@
 set -euo pipefail
 
 # make: GCC's link-time optimisation runs its parallel jobs through it. openbox: the real-key
-# editor tests run under a window manager, as on every desktop. ardour: a headless Ardour
-# session loads, saves and reopens the plug-in as a DAW does.
+# editor tests run under a window manager, as on every desktop; x11-utils: xprop, with which
+# scripts/with-window-manager.sh sees the window manager take the display. ardour: a headless
+# Ardour session loads, saves and reopens the plug-in as a DAW does.
 packages=(cmake ninja-build make g++ pkgconf juce-modules-source libxcursor-dev
           libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core libxtst-dev
-          clang-format openbox ardour)
+          clang-format openbox x11-utils ardour)
 
 missing=()
 for package in "${packages[@]}"; do

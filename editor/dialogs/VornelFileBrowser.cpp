@@ -27,29 +27,29 @@ juce::Image titleImageForIndex (int index)
 }
 } // namespace
 
-// While the browser is open, focus that lands on a control of the same window outside it goes to
-// the file-name box: the window taking the keyboard back (from the closing file menu, or from
-// the host) hands it to the control that had it before, which the browser covers.
-struct VornelFileBrowser::NameBoxFocus : public juce::FocusChangeListener
+// The browser's own keyboard focus goes to its name box whenever the framework picks it: on
+// opening, and when a panel over it closes and the browser takes its modal state back. The
+// framework would pick the first control from the top, the folder box, where typing changes the
+// folder and Return opens the folder list.
+struct VornelFileBrowser::NameBoxFirst : public juce::KeyboardFocusTraverser
 {
-    explicit NameBoxFocus (VornelFileBrowser& browser)
+    explicit NameBoxFirst (const VornelFileBrowser& browser)
         : browser_ (browser)
     {
-        juce::Desktop::getInstance().addFocusChangeListener (this);
     }
 
-    ~NameBoxFocus() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-
-    void globalFocusChanged (juce::Component* focused) override
+    juce::Component* getDefaultComponent (juce::Component* parent) override
     {
-        // No focus at all means another application has the keyboard: it keeps it.
-        if (focused != nullptr && browser_.isShowing() && focused != &browser_ &&
-            !browser_.isParentOf (focused) &&
-            focused->getTopLevelComponent() == browser_.getTopLevelComponent())
-            browser_.focusFileNameBox();
+        auto* nameBox = browser_.fileNameBox();
+
+        if (parent != nullptr && nameBox != nullptr && parent->isParentOf (nameBox) && nameBox->isShowing() &&
+            nameBox->getWantsKeyboardFocus())
+            return nameBox;
+
+        return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
     }
 
-    VornelFileBrowser& browser_;
+    const VornelFileBrowser& browser_;
 };
 
 VornelFileBrowser::VornelFileBrowser (const juce::String& name, const juce::String&,
@@ -61,6 +61,7 @@ VornelFileBrowser::VornelFileBrowser (const juce::String& name, const juce::Stri
     , mode_ (mode)
     , titleIndex_ (titleIndex)
     , okImageIndex_ (okImageIndex)
+    , nameBoxFocus_ (*this, [this] { return fileNameBox(); })
 {
     buildBrowser (browserFlagsForMode (mode_));
 }
@@ -68,7 +69,7 @@ VornelFileBrowser::VornelFileBrowser (const juce::String& name, const juce::Stri
 VornelFileBrowser::~VornelFileBrowser()
 {
     stopTimer();
-    nameBoxFocus_.reset();
+    nameBoxFocus_.stop();
     newFolderComponent_.reset();
 
     // The browser component lists folders on its own thread through the filter, so it goes
@@ -137,8 +138,7 @@ void VornelFileBrowser::buildBrowser (int browserFlags)
             "newFolderComponent_", browserComponent_.get(), "Please enter the name of the new folder:");
         addChildComponent (*newFolderComponent_);
         newFolderComponent_->setOwnerIsModal (true);
-        // The prompt's text box had the keys; without this they would go to whatever the
-        // browser hands its focus to, which takes no text.
+        // The prompt's text box had the keys: the name box takes them back.
         newFolderComponent_->onClose = [this] { focusFileNameBox(); };
     }
 }
@@ -170,10 +170,20 @@ void VornelFileBrowser::show()
 
     // The file-name box, so the user can type a name at once.
     focusFileNameBox();
-    nameBoxFocus_ = std::make_unique<NameBoxFocus> (*this);
+    nameBoxFocus_.start();
 
     timerCallback();
     startTimer (200);
+}
+
+std::unique_ptr<juce::ComponentTraverser> VornelFileBrowser::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NameBoxFirst> (*this);
+}
+
+bool VornelFileBrowser::keyPressed (const juce::KeyPress& key)
+{
+    return nameBoxFocus_.takeKey (key);
 }
 
 // The framework's browser adds its name box third, after the file list and the folder box.
@@ -190,7 +200,7 @@ void VornelFileBrowser::focusFileNameBox()
 
 void VornelFileBrowser::hide()
 {
-    nameBoxFocus_.reset();
+    nameBoxFocus_.stop();
     PanelModality::leave (*this);
     PanelModality::restoreOwner (*this, ownerIsModal_);
     setVisible (false);

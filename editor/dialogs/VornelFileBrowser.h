@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/PanelModality.h"
 #include "editor/dialogs/VornelNewFolderComponent.h"
 #include "editor/widgets/Vornel2StateKickButton.h"
 
@@ -23,6 +24,9 @@ public:
     ~VornelFileBrowser() override;
 
     void paint (juce::Graphics& g) override;
+    // Keys that reach the open browser while the focus is outside it go to the name box.
+    bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     virtual void show();
     virtual void hide();
@@ -66,13 +70,13 @@ protected:
     std::unique_ptr<VornelNewFolderComponent> newFolderComponent_;
 
 private:
-    struct NameBoxFocus;
+    struct NameBoxFirst;
 
     juce::TextEditor* fileNameBox() const;
     void focusFileNameBox();
     void returnPressedInNameBox (const std::function<void()>& enterFolder);
 
-    std::unique_ptr<NameBoxFocus> nameBoxFocus_;
+    PanelModality::TextBoxFocus nameBoxFocus_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelFileBrowser)
 };

@@ -11,6 +11,7 @@ VornelNewFolderComponent::VornelNewFolderComponent (const juce::String& name,
                                                     const juce::String& prompt)
     : juce::Component (name)
     , browserComponent_ (browserComponent)
+    , textBoxFocus_ (*this, [this] { return textEditor_.get(); })
 {
     backgroundImage_ = loadArtwork (Artwork::panel_background_png, Artwork::panel_background_pngSize);
     setSize (backgroundImage_.getWidth(), backgroundImage_.getHeight());
@@ -53,11 +54,17 @@ VornelNewFolderComponent::VornelNewFolderComponent (const juce::String& name,
 VornelNewFolderComponent::~VornelNewFolderComponent()
 {
     stopTimer();
+    textBoxFocus_.stop();
 }
 
 void VornelNewFolderComponent::paint (juce::Graphics& g)
 {
     g.drawImageAt (backgroundImage_, 0, 0);
+}
+
+bool VornelNewFolderComponent::keyPressed (const juce::KeyPress& key)
+{
+    return textBoxFocus_.takeKey (key);
 }
 
 void VornelNewFolderComponent::setOwnerIsModal (bool ownerIsModal)
@@ -71,6 +78,7 @@ void VornelNewFolderComponent::show()
     textEditor_->clear();
     PanelModality::enter (*this);
     setVisible (true);
+    textBoxFocus_.start();
 
     timerCallback();
     startTimer (200);
@@ -78,6 +86,7 @@ void VornelNewFolderComponent::show()
 
 void VornelNewFolderComponent::hide()
 {
+    textBoxFocus_.stop();
     PanelModality::leave (*this);
     PanelModality::restoreOwner (*this, ownerIsModal_);
     setVisible (false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/dialogs/PanelModality.h"
 #include "editor/dialogs/VornelAlertComponent.h"
 #include "editor/widgets/Vornel2StateKickButton.h"
 
@@ -17,6 +18,8 @@ public:
     ~VornelNewFolderComponent() override;
 
     void paint (juce::Graphics& g) override;
+    // Keys that reach the open panel while the focus is outside it go to its text box.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     virtual void setOwnerIsModal (bool ownerIsModal);
     virtual void show();
@@ -41,5 +44,7 @@ protected:
     juce::FileBrowserComponent* browserComponent_ = nullptr;
 
 private:
+    PanelModality::TextBoxFocus textBoxFocus_;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornelNewFolderComponent)
 };

@@ -4,9 +4,10 @@
 
 #include <dlfcn.h>
 
-// Xvfb runs without a window manager, so some window properties JUCE sets name atoms that do
-// not exist there. A plug-in leaves X errors to its host, and Xlib's default handler would end
-// the test run: this host ignores them, as JUCE's own applications do.
+// On a display without a window manager some window properties JUCE sets name atoms that do not
+// exist there, and with one a window may be gone before a request about it arrives. A plug-in
+// leaves X errors to its host, and Xlib's default handler would end the test run: this host
+// ignores them, as JUCE's own applications do.
 inline void installLenientXErrorHandler()
 {
     static const bool installed = []

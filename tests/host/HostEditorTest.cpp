@@ -36,6 +36,8 @@ TEST (HostedEditor, OpensAt325x500AndRealPointerEventsReachThePlugIn)
     Pointer pointer;
     if (!pointer.isAvailable())
         GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
+    ASSERT_TRUE (windowManagerAsRequired (pointer))
+        << "the run requires a window manager and this display has none";
 
     const TemporaryHome home;
     auto plugin = VST3TestHost::load();
@@ -48,7 +50,7 @@ TEST (HostedEditor, OpensAt325x500AndRealPointerEventsReachThePlugIn)
 
     {
         HostWindow window (*editor);
-        ASSERT_TRUE (dispatchUntil ([&] { return window.isShowing() && window.nativeWindow() != 0; }));
+        ASSERT_TRUE (window.waitUntilShown (pointer));
         dispatchFor (500); // the view attaches, paints, and its refresh timer settles the controls
         pointer.setTarget (window.nativeWindow());
 

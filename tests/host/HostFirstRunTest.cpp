@@ -21,8 +21,11 @@ const juce::Point<int> saveButton (245, 382);
 void saveAsThroughTheWindow (const juce::String& name, bool firstRun, bool clickTheNameBoxFirst)
 {
     XSetErrorHandler (ignoreXError);
-    if (!Pointer().isAvailable())
+    Pointer pointer;
+    if (!pointer.isAvailable())
         GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
+    ASSERT_TRUE (windowManagerAsRequired (pointer))
+        << "the run requires a window manager and this display has none";
 
     const TemporaryHome home;
     ASSERT_FALSE (home.folder().getChildFile ("Documents").exists());
@@ -37,10 +40,9 @@ void saveAsThroughTheWindow (const juce::String& name, bool firstRun, bool click
 
     {
         HostWindow window (*editor);
-        ASSERT_TRUE (dispatchUntil ([&] { return window.isShowing() && window.nativeWindow() != 0; }));
+        ASSERT_TRUE (window.waitUntilShown (pointer));
         dispatchFor (500);
 
-        Pointer pointer;
         pointer.setTarget (window.nativeWindow());
         chooseFromPopupMenu (pointer, window.onScreen (fileButton.x, fileButton.y), 1); // "Save Preset As..."
 

@@ -20,6 +20,7 @@ const juce::Point<int> fileNameBox{180, 340}; // the save browser's name box
 const juce::Rectangle<int> saveButton{179, 357, 132, 51};
 const juce::Point<int> cancelButton{245, 432};
 const juce::Point<int> newFolderButton{82, 382};
+const juce::Rectangle<int> newFolderArea{16, 357, 132, 51};
 // The buttons of the New Folder prompt and of the overwrite question.
 const juce::Point<int> promptOkButton{82, 353};
 const juce::Point<int> promptCancelButton{245, 353};
@@ -40,6 +41,8 @@ struct HostedPresetSave : public ::testing::Test
         XSetErrorHandler (ignoreXError);
         if (!pointer.isAvailable())
             GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
+        ASSERT_TRUE (windowManagerAsRequired (pointer))
+            << "the run requires a window manager and this display has none";
 
         presets = home.folder().getChildFile ("Documents/Vornel/Presets/TarquelVR5812");
         ASSERT_TRUE (presets.createDirectory().wasOk());
@@ -49,7 +52,7 @@ struct HostedPresetSave : public ::testing::Test
         editor.reset (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         window = std::make_unique<HostWindow> (*editor);
-        ASSERT_TRUE (dispatchUntil ([this] { return window->isShowing() && window->nativeWindow() != 0; }));
+        ASSERT_TRUE (window->waitUntilShown (pointer));
         dispatchFor (500);
         pointer.setTarget (window->nativeWindow());
     }
@@ -104,14 +107,20 @@ struct HostedPresetSave : public ::testing::Test
     }
 
     // The editor as it is seen with the pointer off the window, the name box blanked out: its caret
-    // blinks while it has the keys.
-    juce::Image captureEditor()
+    // blinks while it has the keys. SAVE and NEW FOLDER too when asked: they light as the name
+    // comes inside the preset folder.
+    juce::Image captureEditor (bool withoutButtons = false)
     {
         pointer.moveTo (window->onScreen (-40, -40));
         auto image = capture (editor->getLocalBounds());
         juce::Graphics g (image);
         g.setColour (juce::Colours::black);
         g.fillRect (nameBoxArea);
+        if (withoutButtons)
+        {
+            g.fillRect (saveButton);
+            g.fillRect (newFolderArea);
+        }
         return image;
     }
 
@@ -185,13 +194,14 @@ TEST_F (HostedPresetSave, ASiblingOfThePresetFolderIsOutsideAndASaveThereChanges
         << "SAVE stays dimmed outside the folder";
 
     // Pressed anyway, then the browser closed: nothing was written, and the window shows the
-    // preset and its "*" as before.
+    // preset and its "*" as before. The browser covers the name while it is open: once the name
+    // shows again, CANCEL has been handled, and so has the press before it.
     pointer.click (window->onScreen (saveButton.getCentreX(), saveButton.getCentreY()));
-    dispatchFor (300);
     pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
-    dispatchFor (300);
 
-    EXPECT_EQ (differingPixels (capture (presetNameArea), shownModified), 0) << "the window shows \"Kept*\"";
+    EXPECT_TRUE (
+        dispatchUntil ([&] { return differingPixels (capture (presetNameArea), shownModified) == 0; }))
+        << "the window shows \"Kept*\"";
     EXPECT_EQ (snapshotFiles (documents), before);
     EXPECT_FALSE (sibling.getChildFile ("Foo.tvrp").exists());
 }
@@ -374,7 +384,9 @@ TEST_F (HostedPresetSave, ReturnDecidesANameWithAFolderPartAsSaveDoes)
 
             openSaveBrowser();
             pointer.type (c.typed);
-            const auto typedShown = captureEditor();
+            const bool refused = c.outcome == Outcome::refuses;
+            const auto typedShown = captureEditor (refused);
+            const auto dimmedSave = capture (saveButton);
             f.press();
 
             if (c.outcome == Outcome::saves)
@@ -390,12 +402,19 @@ TEST_F (HostedPresetSave, ReturnDecidesANameWithAFolderPartAsSaveDoes)
             }
             else
             {
-                dispatchFor (300); // nothing is to come: a change would show by now
+                // A refusal shows nothing. Keys typed after the press are handled after it: once a
+                // name inside the folder, typed over the refused one, lights SAVE, the press has
+                // been handled. SAVE and NEW FOLDER are left out of the comparisons below.
+                pointer.tapKeyTimes (XK_BackSpace, juce::String (c.typed).length());
+                pointer.typeAtOnce ("M");
+                EXPECT_TRUE (
+                    dispatchUntil ([&] { return differingPixels (capture (saveButton), dimmedSave) > 0; }))
+                    << trace << ": SAVE does not light for a name inside the folder";
             }
 
             if (&f == &finishes[0])
             {
-                shownBySave = captureEditor();
+                shownBySave = captureEditor (refused);
                 leftBySave = snapshotFiles (documents);
 
                 if (c.outcome == Outcome::asks)
@@ -407,8 +426,8 @@ TEST_F (HostedPresetSave, ReturnDecidesANameWithAFolderPartAsSaveDoes)
             }
             else
             {
-                EXPECT_TRUE (
-                    dispatchUntil ([&] { return differingPixels (captureEditor(), shownBySave) == 0; }))
+                EXPECT_TRUE (dispatchUntil (
+                    [&] { return differingPixels (captureEditor (refused), shownBySave) == 0; }))
                     << trace << ": the window differs from SAVE's";
                 EXPECT_EQ (snapshotFiles (documents), leftBySave) << trace;
             }
@@ -425,8 +444,110 @@ TEST_F (HostedPresetSave, ReturnDecidesANameWithAFolderPartAsSaveDoes)
                 pointer.click (window->onScreen (promptCancelButton.x, promptCancelButton.y));
             pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
 
+            EXPECT_TRUE (
+                dispatchUntil ([&] { return differingPixels (capture (presetNameArea), nameShown) == 0; }))
+                << trace;
             EXPECT_EQ (snapshotFiles (documents), before) << trace;
-            EXPECT_EQ (differingPixels (capture (presetNameArea), nameShown), 0) << trace;
         }
+    }
+}
+
+// Under a window manager every click on the window makes it lose the keyboard and get it back,
+// and the window hands the keys to the control that had them before the click, which the New
+// Folder prompt then covers. The name typed in the prompt, fast and with or without a click on
+// its box first, makes the folder with Return and, separately, with OK.
+TEST_F (HostedPresetSave, TheNewFolderPromptTakesTheNameTypedAtOnce)
+{
+    const juce::Point<int> promptBox{160, 240};
+
+    struct Case
+    {
+        const char* name;
+        bool clickTheBoxFirst;
+        bool withReturn;
+    };
+    const Case cases[] = {{"ByReturn", false, true},
+                          {"ByOk", false, false},
+                          {"BoxThenReturn", true, true},
+                          {"BoxThenOk", true, false}};
+    const auto nameShown = capture (presetNameArea);
+
+    for (const auto& c : cases)
+    {
+        openSaveBrowser();
+        pointer.quickClick (window->onScreen (newFolderButton.x, newFolderButton.y));
+        if (c.clickTheBoxFirst)
+            pointer.quickClick (window->onScreen (promptBox.x, promptBox.y));
+
+        if (c.withReturn)
+        {
+            pointer.typeAtOnce (c.name, XK_Return);
+        }
+        else
+        {
+            pointer.typeAtOnce (c.name);
+            pointer.quickClick (window->onScreen (promptOkButton.x, promptOkButton.y));
+        }
+
+        const auto folder = presets.getChildFile (c.name);
+        EXPECT_TRUE (dispatchUntil ([&] { return folder.isDirectory(); })) << c.name << " was not made";
+
+        // Closed either way for the next case: a prompt still up is cancelled first.
+        if (!folder.isDirectory())
+            pointer.click (window->onScreen (promptCancelButton.x, promptCancelButton.y));
+        pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
+        ASSERT_TRUE (
+            dispatchUntil ([&] { return differingPixels (capture (presetNameArea), nameShown) == 0; }))
+            << c.name << ": the browser did not close";
+    }
+}
+
+// CANCEL on the overwrite question, and OK on the alert that a save failed, leave the browser
+// ready for another name: typed at once with Return, it is saved with no click.
+TEST_F (HostedPresetSave, AfterTheQuestionOrTheFailedSaveTheNextNameIsSavedWithReturn)
+{
+    const auto taken = presets.getChildFile ("First.tvrp");
+    ASSERT_TRUE (taken.replaceWithText ("kept as it is"));
+    // A folder where the preset file would go: that save fails.
+    ASSERT_TRUE (presets.getChildFile ("Blocked.tvrp").createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* how;
+        const char* typedFirst;
+        juce::Point<int> answer;
+        const char* typedNext;
+    };
+    const Case cases[] = {
+        {"overwrite question, CANCEL", "First", promptCancelButton, "Second"},
+        {"save failed, OK", "Blocked", {163, 353}, "Third"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = snapshotFiles (presets);
+        openSaveBrowser();
+        const auto listShown = capture (listRow (0).getUnion (listRow (3)));
+        pointer.typeAtOnce (c.typedFirst, XK_Return);
+        ASSERT_TRUE (dispatchUntil (
+            [&] { return differingPixels (capture (listRow (0).getUnion (listRow (3))), listShown) > 0; }))
+            << c.how << ": no panel shows";
+
+        pointer.quickClick (window->onScreen (c.answer.x, c.answer.y));
+        pointer.typeAtOnce (c.typedNext, XK_Return);
+
+        const auto saved = presets.getChildFile (juce::String (c.typedNext) + ".tvrp");
+        if (!dispatchUntil ([&] { return saved.existsAsFile(); }))
+        {
+            ADD_FAILURE() << c.how << ": " << c.typedNext << " was not saved";
+            pointer.tapKey (XK_Escape); // a folder list the keys opened
+            pointer.click (window->onScreen (cancelButton.x, cancelButton.y));
+            continue;
+        }
+        EXPECT_TRUE (showsPresetName (c.typedNext)) << c.how;
+
+        auto after = snapshotFiles (presets);
+        after.erase (saved.getFullPathName());
+        EXPECT_EQ (after, before) << c.how << ": nothing else was written";
     }
 }

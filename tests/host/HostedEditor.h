@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <vector>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -22,11 +24,22 @@
 
 namespace hostededitor
 {
-// Xvfb runs without a window manager, so window properties naming atoms that do not exist there
-// fail; the host owns X error handling and ignores them rather than end the run.
+// The host owns X error handling and ignores errors rather than end the run, as JUCE's own
+// applications do: on a display without a window manager, window properties naming atoms that do
+// not exist there fail, and with one, a window may be gone (a closed menu's, a frame the window
+// manager has destroyed) between the moment it is listed and the moment it is queried.
 inline int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// Desktops have a window manager, and its focus changes, reparenting and placement are what the
+// real-key tests must meet: a run that provides one (scripts/with-window-manager.sh) says so, and a
+// display without one then fails those tests rather than let them pass where users never are.
+inline bool windowManagerRequired()
+{
+    const char* value = std::getenv ("TARQUEL_WINDOW_MANAGER");
+    return value != nullptr && juce::String (value) == "required";
 }
 
 inline void dispatchFor (int milliseconds)
@@ -70,6 +83,14 @@ public:
         return display_ != nullptr && XTestQueryExtension (display_, &event, &error, &major, &minor);
     }
 
+    // A window manager announces itself with a window on the root's _NET_SUPPORTING_WM_CHECK that
+    // names itself in the same property; one left by a window manager that has gone does not.
+    bool hasWindowManager()
+    {
+        const auto check = supportingWindowManagerCheck (DefaultRootWindow (display_));
+        return check != 0 && supportingWindowManagerCheck (check) == check;
+    }
+
     void moveTo (juce::Point<int> screen)
     {
         XTestFakeMotionEvent (display_, -1, screen.x, screen.y, CurrentTime);
@@ -90,19 +111,28 @@ public:
             tapKey ((KeySym)character);
     }
 
+    // Types the text and then presses the key, all reaching the server back to back, as a fast
+    // typist's keys do: the host dispatches them only after the last one.
+    void typeAtOnce (const juce::String& text, KeySym last = NoSymbol)
+    {
+        for (auto character : text)
+            sendKey ((KeySym)character);
+        if (last != NoSymbol)
+            sendKey (last);
+        flush();
+    }
+
+    // The key pressed the given number of times, back to back.
+    void tapKeyTimes (KeySym symbol, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            sendKey (symbol);
+        flush();
+    }
+
     void tapKey (KeySym symbol)
     {
-        const auto key = XKeysymToKeycode (display_, symbol);
-        ASSERT_NE (key, 0) << "no key for symbol " << symbol;
-        const bool shifted = XkbKeycodeToKeysym (display_, key, 0, 0) != symbol;
-        const auto shift = XKeysymToKeycode (display_, XK_Shift_L);
-
-        if (shifted)
-            XTestFakeKeyEvent (display_, shift, True, CurrentTime);
-        XTestFakeKeyEvent (display_, key, True, CurrentTime);
-        XTestFakeKeyEvent (display_, key, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent (display_, shift, False, CurrentTime);
+        sendKey (symbol);
         flush();
     }
 
@@ -137,6 +167,13 @@ public:
         return {attributes.x, attributes.y, attributes.width, attributes.height};
     }
 
+    bool isViewable (unsigned long window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes (display_, (Window)window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+
     // Other tests may open windows on the same display: the target window is raised until the
     // pointer is over it, so a press never lands on another window.
     void setTarget (unsigned long window) { target_ = window; }
@@ -146,6 +183,17 @@ public:
         moveOver (screen);
         press (true);
         press (false);
+    }
+
+    // A quick click: press and release reach the server back to back, so the plug-in handles the
+    // whole click before the focus change a window manager makes around the press has come back,
+    // as in a DAW whose window takes the keyboard back in its own time.
+    void quickClick (juce::Point<int> screen)
+    {
+        moveOver (screen);
+        for (auto down : {True, False})
+            XTestFakeButtonEvent (display_, 1, down, CurrentTime);
+        flush();
     }
 
     // The four button events reach the server back to back, so the clicks fall well inside the
@@ -200,15 +248,94 @@ public:
     }
 
 private:
+    void sendKey (KeySym symbol)
+    {
+        const auto key = XKeysymToKeycode (display_, symbol);
+        EXPECT_NE (key, 0) << "no key for symbol " << symbol;
+        if (key == 0)
+            return;
+        const bool shifted = XkbKeycodeToKeysym (display_, key, 0, 0) != symbol;
+        const auto shift = XKeysymToKeycode (display_, XK_Shift_L);
+
+        if (shifted)
+            XTestFakeKeyEvent (display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent (display_, key, True, CurrentTime);
+        XTestFakeKeyEvent (display_, key, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent (display_, shift, False, CurrentTime);
+    }
+
     void moveOver (juce::Point<int> screen)
     {
         moveTo (screen);
-        for (int attempt = 0; attempt < 50 && target_ != 0 && topLevelUnderPointer() != target_; ++attempt)
+        if (target_ == 0)
+            return;
+
+        // Under a window manager the screen's top-level window is the frame around the target.
+        const auto topLevel = topLevelAround (target_);
+        for (int attempt = 0; attempt < 50 && topLevelUnderPointer() != topLevel; ++attempt)
         {
-            XRaiseWindow (display_, (Window)target_);
+            raise (target_);
             flush();
         }
-        EXPECT_EQ (topLevelUnderPointer(), target_) << "another window covers the editor";
+        EXPECT_EQ (topLevelUnderPointer(), topLevel) << "another window covers the editor";
+    }
+
+    // A window manager decides the stacking of the windows it manages: it is asked to activate the
+    // window, as a pager does; without one the window is raised directly.
+    void raise (unsigned long window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = (Window)window;
+        event.xclient.message_type = XInternAtom (display_, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // from a pager
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display_, DefaultRootWindow (display_), False,
+                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XRaiseWindow (display_, (Window)window);
+    }
+
+    // The child of the root that holds the window: the window itself, or a window manager's frame.
+    unsigned long topLevelAround (unsigned long window)
+    {
+        auto current = (Window)window;
+        for (int depth = 0; depth < 16; ++depth)
+        {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display_, current, &root, &parent, &children, &count) == 0)
+                return window;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == root || parent == 0)
+                return current;
+            current = parent;
+        }
+        return window;
+    }
+
+    Window supportingWindowManagerCheck (Window window)
+    {
+        const auto property = XInternAtom (display_, "_NET_SUPPORTING_WM_CHECK", True);
+        if (property == None)
+            return 0;
+
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        Window named = 0;
+        if (XGetWindowProperty (display_, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                &remaining, &data) == Success &&
+            data != nullptr)
+        {
+            if (type == XA_WINDOW && format == 32 && count == 1)
+                named = *reinterpret_cast<Window*> (data);
+            XFree (data);
+        }
+        return named;
     }
 
     unsigned long topLevelUnderPointer()
@@ -233,6 +360,20 @@ private:
     bool dispatches_ = true;
     unsigned long target_ = 0;
 };
+
+// False when the run requires a window manager and the display has none. Without the requirement
+// the tests run, and say that they ran where no desktop is.
+inline bool windowManagerAsRequired (Pointer& pointer)
+{
+    if (pointer.hasWindowManager())
+        return true;
+    if (windowManagerRequired())
+        return false;
+
+    std::cout << "[   NOTE   ] no window manager on this display: run the real-key tests under "
+                 "scripts/with-window-manager.sh to meet a desktop's focus handling\n";
+    return true;
+}
 
 // Where the editor shows the preset name, in its own coordinates.
 const juce::Rectangle<int> presetNameArea{67, 3, 192, 26};
@@ -373,15 +514,24 @@ public:
     {
         removeChildComponent (&editor_);
         removeFromDesktop();
+        if (display_ != nullptr)
+            XCloseDisplay (display_);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
     void childBoundsChanged (juce::Component*) override { setSize (editor_.getWidth(), editor_.getHeight()); }
 
-    // A point of the plug-in's editor in the X server's screen coordinates.
+    // A point of the plug-in's editor in the X server's screen coordinates, where the server has
+    // the window: the framework's idea of the window's place can miss its move into a window
+    // manager's frame.
     juce::Point<int> onScreen (int x, int y) const
     {
-        return editor_.getScreenPosition() + juce::Point<int> (x, y);
+        Window child;
+        int left = 0, top = 0;
+        if (display_ != nullptr)
+            XTranslateCoordinates (display_, (Window)nativeWindow(), DefaultRootWindow (display_), 0, 0,
+                                   &left, &top, &child);
+        return juce::Point<int> (left, top) + editor_.getPosition() + juce::Point<int> (x, y);
     }
 
     unsigned long nativeWindow() const
@@ -390,7 +540,16 @@ public:
         return peer != nullptr ? (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle() : 0;
     }
 
+    // Waits until the server shows the window: a window manager maps a new window only once it has
+    // framed and placed it.
+    bool waitUntilShown (Pointer& pointer)
+    {
+        return dispatchUntil (
+            [&] { return isShowing() && nativeWindow() != 0 && pointer.isViewable (nativeWindow()); });
+    }
+
 private:
     juce::AudioProcessorEditor& editor_;
+    Display* display_ = XOpenDisplay (nullptr);
 };
 } // namespace hostededitor
