@@ -2,6 +2,7 @@
 
 #include "editor/dialogs/PanelImages.h"
 #include "editor/dialogs/PanelModality.h"
+#include "editor/presets/VornelOptionMenuTree.h"
 #include "editor/widgets/ArtworkImage.h"
 
 #include <TarquelArtwork.h>
@@ -111,7 +112,8 @@ void VornelNewFolderComponent::createFolder()
     if (name.isEmpty() || browserComponent_ == nullptr)
         return;
 
-    const auto folder = browserComponent_->getRoot().getChildFile (name);
+    // Taken as it is: the framework would read a leading "~" as a home folder.
+    const auto folder = VornelOptionMenuTree::childByName (browserComponent_->getRoot(), name);
 
     if (folder.exists())
     {

@@ -736,15 +736,21 @@ TEST_F (BrowserTest, NewFolderReportsATakenNameAndStaysOpenWithTheTypedText)
 TEST_F (BrowserTest, NewFolderCreatesTheFolderAndClosesBackToTheBrowser)
 {
     browser->show();
-    newFolder->show();
-    child<juce::TextEditor> (*newFolder, "textEditor_")->setText ("Fresh", false);
-    newFolder->timerCallback();
-    clickAndWait (button (*newFolder, "OK"));
+    // Names taken as they are: a leading "~" is no home folder here.
+    for (const char* name : {"Fresh", "~", "~Rock"})
+    {
+        newFolder->show();
+        child<juce::TextEditor> (*newFolder, "textEditor_")->setText (name, false);
+        newFolder->timerCallback();
+        clickAndWait (button (*newFolder, "OK"));
 
-    EXPECT_TRUE (presets.getChildFile ("Fresh").isDirectory());
-    EXPECT_FALSE (newFolder->isVisible());
-    EXPECT_FALSE (newFolder->isTimerRunning());
-    EXPECT_EQ (topModal(), browser.get());
+        const auto made = juce::File::createLegalFileName (name);
+        EXPECT_TRUE (juce::File (presets.getFullPathName() + "/" + made).isDirectory()) << name;
+        EXPECT_FALSE (child (*newFolder, "alertComponent_")->isVisible()) << name;
+        EXPECT_FALSE (newFolder->isVisible());
+        EXPECT_FALSE (newFolder->isTimerRunning());
+        EXPECT_EQ (topModal(), browser.get());
+    }
 
     // Reopened, the prompt starts empty.
     newFolder->show();
