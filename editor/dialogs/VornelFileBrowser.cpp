@@ -192,6 +192,20 @@ juce::TextEditor* VornelFileBrowser::fileNameBox() const
     return dynamic_cast<juce::TextEditor*> (browserComponent_->getChildComponent (2));
 }
 
+juce::File VornelFileBrowser::selectedFile() const
+{
+    const auto* nameBox = fileNameBox();
+    if (nameBox != nullptr && nameBox->getText().startsWithChar ('~'))
+        return browserComponent_->getRoot().getChildFile ("./" + nameBox->getText());
+    return browserComponent_->getSelectedFile (0);
+}
+
+bool VornelFileBrowser::selectedFileIsValid() const
+{
+    const auto file = selectedFile();
+    return !file.isDirectory() && (browserComponent_->isSaveMode() || file.exists());
+}
+
 void VornelFileBrowser::focusFileNameBox()
 {
     if (auto* nameBox = fileNameBox())
@@ -236,7 +250,7 @@ void VornelFileBrowser::selectionChanged()
 
 void VornelFileBrowser::returnPressedInNameBox (const std::function<void()>& enterFolder)
 {
-    const auto chosen = browserComponent_->getSelectedFile (0);
+    const auto chosen = selectedFile();
 
     if (chosen.isDirectory())
         enterFolder();

@@ -50,6 +50,13 @@ public:
 
     juce::FileBrowserComponent* getBrowserComponent() const noexcept { return browserComponent_.get(); }
 
+    // The file the name box names in the shown folder, as the framework's browser reads it, except
+    // that a leading "~" begins a name here rather than naming a home folder: a name typed is
+    // saved where the browser shows it, and listed in the preset menu by that name.
+    juce::File selectedFile() const;
+    // The framework's currentFileIsValid for that file: anything but a folder.
+    bool selectedFileIsValid() const;
+
 protected:
     juce::String wildcard_;
     juce::File rootFolder_;

@@ -41,7 +41,7 @@ VornelPresetBrowser::~VornelPresetBrowser()
 
 juce::String VornelPresetBrowser::pathInsidePresetFolder() const
 {
-    const auto file = browserComponent_->getSelectedFile (0);
+    const auto file = selectedFile();
     // Built afresh: the documents folder may move while the editor is open.
     const auto folder = PluginFolders::userPresetFolder();
 
@@ -71,7 +71,7 @@ void VornelPresetBrowser::timerCallback()
     }
 
     // In save mode a name is valid unless it names an existing folder.
-    setButtonLit (*okButton_, browserComponent_->currentFileIsValid());
+    setButtonLit (*okButton_, selectedFileIsValid());
     setButtonLit (*newFolderButton_, true);
 }
 
@@ -98,8 +98,7 @@ void VornelPresetBrowser::savePresetAs()
 
     // Decided from the name as it is now, which may have changed since SAVE was last refreshed:
     // never a name that is a folder.
-    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName() ||
-        !browserComponent_->currentFileIsValid())
+    if (path.isEmpty() || path == browserComponent_->getRoot().getFullPathName() || !selectedFileIsValid())
         return;
 
     // Case-sensitive: "Lead.TVRP" becomes "Lead.TVRP.tvrp".

@@ -445,8 +445,13 @@ TEST_F (BrowserTest, SavesANewPresetWithTheExtensionAppendedCaseSensitively)
         const char* typed;
         const char* saved;
     };
-    const Case cases[] = {
-        {"Lead", "Lead.tvrp"}, {"Lead2.tvrp", "Lead2.tvrp"}, {"Lead.TVRP", "Lead.TVRP.tvrp"}};
+    // A leading "~" begins a name, as in the preset menu, and never names a home folder.
+    const Case cases[] = {{"Lead", "Lead.tvrp"},
+                          {"Lead2.tvrp", "Lead2.tvrp"},
+                          {"Lead.TVRP", "Lead.TVRP.tvrp"},
+                          {"~Lead", "~Lead.tvrp"},
+                          {"~", "~.tvrp"},
+                          {"~/Pop", "~/Pop.tvrp"}};
 
     for (const auto& c : cases)
     {
@@ -454,14 +459,14 @@ TEST_F (BrowserTest, SavesANewPresetWithTheExtensionAppendedCaseSensitively)
         typeName (c.typed);
         clickAndWait (button (*browser, "OK"));
 
-        EXPECT_TRUE (presets.getChildFile (c.saved).existsAsFile()) << c.typed;
+        EXPECT_TRUE (juce::File (presets.getFullPathName() + "/" + c.saved).existsAsFile()) << c.typed;
         EXPECT_EQ (menu.getCurrentName(), c.saved);
         EXPECT_EQ (processor.getCurrentPresetName(), c.saved);
         EXPECT_FALSE (browser->isVisible());
         EXPECT_EQ (topModal(), nullptr);
     }
 
-    EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+    EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 6);
 }
 
 TEST_F (BrowserTest, DoubleClickSavesOnlyWhileSaveIsEnabled)
