@@ -107,20 +107,20 @@ void writeHostBlock (const juce::XmlElement& document, juce::MemoryBlock& destDa
 bool writePresetFile (const juce::XmlElement& document, const juce::File& file, safefile::Existing existing);
 
 // Just above the largest document we write: a full host state is about 17 KB with some 230
-// elements and 460 attributes, and about 607 KB when every preset path is 4,095 bytes of '"', a
-// character written six times as long. Reading a document costs time with its size before any
-// of it is parsed.
+// elements and 460 attributes, and 600,248 bytes when every preset path is 4,095 bytes of '"' or
+// DEL, characters written six times as long. Reading a document costs time with its size before
+// any of it is parsed.
 constexpr size_t maxDocumentBytes = 640 * 1024;
 // Far above anything we write.
 constexpr int maxElementStarts = 1024;
 constexpr int maxAttributes = 4096;
 // Near what we write: a host state is five levels deep (root, Properties, Preset, Channel, Value),
 // a preset file three and the settings file two; the longest name is 20 bytes; the longest value
-// is a preset path of at most 4,095 bytes, and a full state's values hold about 102 KB in all
+// is a preset path of at most 4,095 bytes, and a full state's values hold 101,150 bytes in all
 // when every path is that long; the text between the tags is some 1.4 KB.
 constexpr int maxDepth = 8;
 constexpr int maxNameBytes = 64;
 constexpr int maxValueBytes = 4096;
-constexpr int maxAttributeBytes = 112 * 1024;
+constexpr int maxAttributeBytes = 100 * 1024;
 constexpr int maxTextBytes = 64 * 1024;
 } // namespace patchtext

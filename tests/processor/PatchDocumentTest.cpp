@@ -1332,7 +1332,7 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
     folder.deleteRecursively (false);
 }
 
-// Only a regular file (after following links) of at most 1 MiB is read as a preset, and no more
+// Only a regular file (after following links) of at most 640 KiB is read as a preset, and no more
 // than that is read: a pipe would block, /dev/zero never ends, a huge file stalls the window.
 TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
 {
