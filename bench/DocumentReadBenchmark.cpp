@@ -4,17 +4,20 @@
 // case for a parser that regrows its buffers. Each document is read the ways the plug-in reads
 // one: as host state (setStateInformation), as a preset chosen from the menu
 // (VornelPresetMenu::loadPreset) and as the settings file (FactoryPresets::readCopyRecord); with
-// --editor, also as the settings file of an editor being opened (needs a display).
+// --editor, instead, as the settings file of an editor being opened (needs a display).
 //
-//   ./build/bench/TarquelDocumentReadBenchmark
+//   ./build/bench/TarquelDocumentReadBenchmark [--only <part of a name>] [--limit <seconds>]
 //   xvfb-run -a -s "-screen 0 1024x768x24" ./build/bench/TarquelDocumentReadBenchmark --editor
+//
+// A read that takes longer than the limit (120 s unless given) is ended and reported as such.
 //
 // The documents: the plug-in's own largest state (every preset path 4,095 bytes of characters the
 // writer escapes), every row of the hostile-document table of the tests, the slow shapes the
 // guard refuses, and the costliest documents the guard still lets through. The report gives the
 // fastest of five fresh processes per read (other work on the machine only adds to a read's time)
 // and ends with the verdict: no document but our own costs more than the largest state, and no
-// settings file makes the editor open more than a second later than an ordinary one.
+// settings file makes the editor open more than a second later than an ordinary settings file
+// does, timed beside it.
 
 #include "editor/PluginFolders.h"
 #include "editor/presets/FactoryPresets.h"
@@ -404,25 +407,21 @@ int main (int argc, char** argv)
                  runsPerRead);
     if (editor)
         std::printf (
-            "Milliseconds from the editor's construction to its return: the message thread's processor "
-            "time, and the time that passed.\n\n%-72s %12s %12s\n",
-            "settings file", "cpu", "wall");
+            "Milliseconds from the editor's construction to its return, with the document as the settings "
+            "file and, just before, with an ordinary one: the message thread's processor time, and the "
+            "time that passed.\n\n%-72s %9s %9s %9s %9s\n",
+            "settings file", "cpu", "ordinary", "wall", "ordinary");
     else
         std::printf ("Milliseconds of the reading thread's processor time.\n\n%-72s %9s %14s %14s %14s\n",
                      "document", "bytes", roads[0], roads[1], roads[2]);
 
-    Cost ordinary;
-    if (editor)
-    {
-        ordinary = timeRead (self, -1, 3, limitSeconds);
-        std::printf ("%-72s %12s %12s\n", "[ours]     an ordinary settings file",
-                     formatTime (ordinary.cpu, limitSeconds).c_str(),
-                     formatTime (ordinary.wall, limitSeconds).c_str());
-    }
+    // With --editor, how much later than the ordinary opening measured beside it the editor
+    // opened with any document; a failed run counts as a second and more.
+    Cost latest{0.0, 0.0};
+    std::string latestWhat;
 
     // Per road, our largest state (the first document) and the costliest document not ours; a run
-    // past the limit is the costliest of all. With --editor, every document is compared with an
-    // ordinary opening.
+    // past the limit is the costliest of all.
     const int numRoads = editor ? 1 : numDocumentRoads;
     std::vector<Cost> largest ((size_t)numRoads);
     std::vector<Cost> costliest ((size_t)numRoads, Cost{0.0, 0.0});
@@ -444,8 +443,21 @@ int main (int argc, char** argv)
         {
             const auto cost = timeRead (self, (int)d, editor ? 3 : r, limitSeconds);
             if (editor)
-                std::printf (" %12s %12s", formatTime (cost.cpu, limitSeconds).c_str(),
-                             formatTime (cost.wall, limitSeconds).c_str());
+            {
+                const auto ordinary = timeRead (self, -1, 3, limitSeconds);
+                std::printf (" %9s %9s %9s %9s", formatTime (cost.cpu, limitSeconds).c_str(),
+                             formatTime (ordinary.cpu, limitSeconds).c_str(),
+                             formatTime (cost.wall, limitSeconds).c_str(),
+                             formatTime (ordinary.wall, limitSeconds).c_str());
+                const auto failed = cost.cpu < 0.0 || ordinary.cpu < 0.0;
+                const Cost later{failed ? 1.0e9 : cost.cpu - ordinary.cpu,
+                                 failed ? 1.0e9 : cost.wall - ordinary.wall};
+                if (later.wall > latest.wall || later.cpu > latest.cpu)
+                {
+                    latest = {std::max (latest.cpu, later.cpu), std::max (latest.wall, later.wall)};
+                    latestWhat = document.what;
+                }
+            }
             else
                 std::printf (" %14s", formatTime (cost.cpu, limitSeconds).c_str());
             std::fflush (stdout);
@@ -453,8 +465,7 @@ int main (int argc, char** argv)
             auto& worst = costliest[(size_t)r];
             if (d == 0)
                 largest[(size_t)r] = cost;
-            if ((document.kind != Kind::ours || editor) && worst.cpu >= 0.0 &&
-                (cost.cpu < 0.0 || cost.cpu > worst.cpu))
+            if (document.kind != Kind::ours && worst.cpu >= 0.0 && (cost.cpu < 0.0 || cost.cpu > worst.cpu))
             {
                 worst = cost;
                 costliestWhat[(size_t)r] = document.what;
@@ -470,23 +481,21 @@ int main (int argc, char** argv)
         const auto& worst = costliest[(size_t)r];
         if (editor)
         {
-            const auto within =
-                isWithin (worst.wall, ordinary.wall, 1000.0) && isWithin (worst.cpu, ordinary.cpu, 1000.0);
+            const auto within = latest.cpu <= 1000.0 && latest.wall <= 1000.0;
             std::printf (
-                "editor opening: ordinary %s ms (%s ms passed); costliest settings file %s ms (%s ms "
-                "passed), %s: %s\n",
-                formatTime (ordinary.cpu, limitSeconds).c_str(),
-                formatTime (ordinary.wall, limitSeconds).c_str(),
-                formatTime (worst.cpu, limitSeconds).c_str(), formatTime (worst.wall, limitSeconds).c_str(),
-                costliestWhat[(size_t)r].c_str(),
+                "editor opening: at most %.1f ms of processor time and %.1f ms later than an ordinary "
+                "opening (%s): %s\n",
+                latest.cpu, latest.wall, latestWhat.c_str(),
                 within ? "within a second of an ordinary opening" : "MORE than a second later");
             ok = ok && within;
             continue;
         }
         const auto within = isWithin (worst.cpu, largest[(size_t)r].cpu);
-        std::printf ("%s: our largest state %s ms; costliest document not ours %s ms, %s: %s\n", roads[r],
-                     formatTime (largest[(size_t)r].cpu, limitSeconds).c_str(),
-                     formatTime (worst.cpu, limitSeconds).c_str(), costliestWhat[(size_t)r].c_str(),
+        const auto inMs = [limitSeconds] (double ms)
+        { return ms < 0.0 ? formatTime (ms, limitSeconds) : formatTime (ms, limitSeconds) + " ms"; };
+        std::printf ("%s: our largest state %s; costliest document not ours %s, %s: %s\n", roads[r],
+                     inMs (largest[(size_t)r].cpu).c_str(), inMs (worst.cpu).c_str(),
+                     costliestWhat[(size_t)r].c_str(),
                      within ? "no more than our largest state" : "MORE than our largest state");
         ok = ok && within;
     }
