@@ -279,11 +279,9 @@ struct Cost
     double wall = -1.0;
 };
 
-// The fastest of the runs, each in a fresh process.
-Cost timeRead (const char* self, int documentIndex, int road, int limitSeconds)
+// One read in a fresh process.
+Cost runOnce (const char* self, int documentIndex, int road, int limitSeconds)
 {
-    std::vector<double> cpu, wall;
-    for (int run = 0; run < runsPerRead; ++run)
     {
         int out[2];
         if (::pipe (out) != 0)
@@ -340,12 +338,35 @@ Cost timeRead (const char* self, int documentIndex, int road, int limitSeconds)
         if (timedOut || !WIFEXITED (status) || WEXITSTATUS (status) != 0 ||
             std::sscanf (answer.c_str(), "%lf %lf", &cpuMicros, &wallMicros) != 2)
             return {};
-        cpu.push_back (cpuMicros / 1000.0);
-        wall.push_back (wallMicros / 1000.0);
+        return {cpuMicros / 1000.0, wallMicros / 1000.0};
     }
+}
 
-    // Other work on the machine only ever adds to a read's time.
-    return {*std::min_element (cpu.begin(), cpu.end()), *std::min_element (wall.begin(), wall.end())};
+// The fastest of the runs of each read, each run in a fresh process, the reads taking turns so
+// that other work on the machine falls on all of them alike (it only ever adds to a read's time).
+std::vector<Cost> timeReads (const char* self, const std::vector<int>& documents, int road, int limitSeconds)
+{
+    std::vector<Cost> fastest (documents.size());
+    std::vector<bool> failed (documents.size(), false);
+    for (int run = 0; run < runsPerRead; ++run)
+    {
+        for (size_t i = 0; i < documents.size(); ++i)
+        {
+            if (failed[i])
+                continue;
+            const auto cost = runOnce (self, documents[i], road, limitSeconds);
+            if (cost.cpu < 0.0)
+            {
+                failed[i] = true;
+                fastest[i] = {};
+                continue;
+            }
+            auto& best = fastest[i];
+            best.cpu = best.cpu < 0.0 ? cost.cpu : std::min (best.cpu, cost.cpu);
+            best.wall = best.wall < 0.0 ? cost.wall : std::min (best.wall, cost.wall);
+        }
+    }
+    return fastest;
 }
 
 std::string formatTime (double ms, int limitSeconds)
@@ -358,11 +379,6 @@ std::string formatTime (double ms, int limitSeconds)
     return text;
 }
 
-// Whether a cost is no more than the yardstick plus slack (both known).
-bool isWithin (double cost, double yardstick, double slack = 0.0)
-{
-    return cost >= 0.0 && yardstick >= 0.0 && cost <= yardstick + slack;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -407,30 +423,27 @@ int main (int argc, char** argv)
                  runsPerRead);
     if (editor)
         std::printf (
-            "Milliseconds from the editor's construction to its return, with the document as the settings "
-            "file and, just before, with an ordinary one: the message thread's processor time, and the "
+            "Milliseconds from the editor's construction to its return with the document as the settings "
+            "file, and with an ordinary one timed beside it: the message thread's processor time, and the "
             "time that passed.\n\n%-72s %9s %9s %9s %9s\n",
             "settings file", "cpu", "ordinary", "wall", "ordinary");
     else
-        std::printf ("Milliseconds of the reading thread's processor time.\n\n%-72s %9s %14s %14s %14s\n",
-                     "document", "bytes", roads[0], roads[1], roads[2]);
+        std::printf (
+            "Milliseconds of the reading thread's processor time: the document, and our largest state timed "
+            "beside it.\n\n%-72s %9s %15s %15s %15s\n",
+            "document", "bytes", roads[0], roads[1], roads[2]);
 
-    // With --editor, how much later than the ordinary opening measured beside it the editor
-    // opened with any document; a failed run counts as a second and more.
+    // The most any document costs beyond what it is compared with, timed beside it: our largest
+    // state for a document not ours (as a share of that state's cost), an ordinary settings file
+    // for an editor's opening (in milliseconds). A failed read counts as the most of all.
+    double worst = 0.0;
     Cost latest{0.0, 0.0};
-    std::string latestWhat;
-
-    // Per road, our largest state (the first document) and the costliest document not ours; a run
-    // past the limit is the costliest of all.
-    const int numRoads = editor ? 1 : numDocumentRoads;
-    std::vector<Cost> largest ((size_t)numRoads);
-    std::vector<Cost> costliest ((size_t)numRoads, Cost{0.0, 0.0});
-    std::vector<std::string> costliestWhat ((size_t)numRoads);
+    std::string worstWhat;
 
     for (size_t d = 0; d < list.size(); ++d)
     {
         const auto& document = list[d];
-        if (d > 0 && !only.empty() && document.what.find (only) == std::string::npos)
+        if (!only.empty() && document.what.find (only) == std::string::npos)
             continue;
 
         const char* mark = document.kind == Kind::ours      ? "[ours]     "
@@ -439,65 +452,62 @@ int main (int argc, char** argv)
         std::printf ("%s%-61.61s", mark, document.what.c_str());
         if (!editor)
             std::printf (" %9d", (int)document.make().getNumBytesAsUTF8());
-        for (int r = 0; r < numRoads; ++r)
+
+        for (int road = editor ? 3 : 0; road < (editor ? 4 : numDocumentRoads); ++road)
         {
-            const auto cost = timeRead (self, (int)d, editor ? 3 : r, limitSeconds);
+            const auto costs = timeReads (self, {editor ? -1 : 0, (int)d}, road, limitSeconds);
+            const auto& beside = costs[0];
+            const auto& cost = costs[1];
+            const auto failed = cost.cpu < 0.0 || beside.cpu < 0.0;
             if (editor)
             {
-                const auto ordinary = timeRead (self, -1, 3, limitSeconds);
                 std::printf (" %9s %9s %9s %9s", formatTime (cost.cpu, limitSeconds).c_str(),
-                             formatTime (ordinary.cpu, limitSeconds).c_str(),
+                             formatTime (beside.cpu, limitSeconds).c_str(),
                              formatTime (cost.wall, limitSeconds).c_str(),
-                             formatTime (ordinary.wall, limitSeconds).c_str());
-                const auto failed = cost.cpu < 0.0 || ordinary.cpu < 0.0;
-                const Cost later{failed ? 1.0e9 : cost.cpu - ordinary.cpu,
-                                 failed ? 1.0e9 : cost.wall - ordinary.wall};
-                if (later.wall > latest.wall || later.cpu > latest.cpu)
+                             formatTime (beside.wall, limitSeconds).c_str());
+                const Cost later{failed ? 1.0e9 : cost.cpu - beside.cpu,
+                                 failed ? 1.0e9 : cost.wall - beside.wall};
+                if (later.cpu > latest.cpu || later.wall > latest.wall)
                 {
                     latest = {std::max (latest.cpu, later.cpu), std::max (latest.wall, later.wall)};
-                    latestWhat = document.what;
+                    worstWhat = document.what;
                 }
             }
             else
-                std::printf (" %14s", formatTime (cost.cpu, limitSeconds).c_str());
-            std::fflush (stdout);
-
-            auto& worst = costliest[(size_t)r];
-            if (d == 0)
-                largest[(size_t)r] = cost;
-            if (document.kind != Kind::ours && worst.cpu >= 0.0 && (cost.cpu < 0.0 || cost.cpu > worst.cpu))
             {
-                worst = cost;
-                costliestWhat[(size_t)r] = document.what;
+                std::printf (" %15s", (formatTime (cost.cpu, limitSeconds) + " / " +
+                                       formatTime (beside.cpu, limitSeconds))
+                                          .c_str());
+                const auto share = failed ? 1.0e9 : cost.cpu / std::max (beside.cpu, 0.001);
+                if (document.kind != Kind::ours && share > worst)
+                {
+                    worst = share;
+                    worstWhat = document.what + " as " + roads[road];
+                }
             }
+            std::fflush (stdout);
         }
         std::printf ("\n");
     }
 
     std::printf ("\n");
     bool ok = true;
-    for (int r = 0; r < numRoads; ++r)
+    if (editor)
     {
-        const auto& worst = costliest[(size_t)r];
-        if (editor)
-        {
-            const auto within = latest.cpu <= 1000.0 && latest.wall <= 1000.0;
-            std::printf (
-                "editor opening: at most %.1f ms of processor time and %.1f ms later than an ordinary "
-                "opening (%s): %s\n",
-                latest.cpu, latest.wall, latestWhat.c_str(),
-                within ? "within a second of an ordinary opening" : "MORE than a second later");
-            ok = ok && within;
-            continue;
-        }
-        const auto within = isWithin (worst.cpu, largest[(size_t)r].cpu);
-        const auto inMs = [limitSeconds] (double ms)
-        { return ms < 0.0 ? formatTime (ms, limitSeconds) : formatTime (ms, limitSeconds) + " ms"; };
-        std::printf ("%s: our largest state %s; costliest document not ours %s, %s: %s\n", roads[r],
-                     inMs (largest[(size_t)r].cpu).c_str(), inMs (worst.cpu).c_str(),
-                     costliestWhat[(size_t)r].c_str(),
-                     within ? "no more than our largest state" : "MORE than our largest state");
-        ok = ok && within;
+        ok = latest.cpu <= 1000.0 && latest.wall <= 1000.0;
+        std::printf (
+            "editor opening: at most %.1f ms of processor time and %.1f ms later than an ordinary opening "
+            "(%s): %s\n",
+            latest.cpu, latest.wall, worstWhat.c_str(),
+            ok ? "within a second of an ordinary opening" : "MORE than a second later");
+    }
+    else
+    {
+        ok = worst <= 1.0;
+        std::printf (
+            "costliest document not ours, against our largest state read beside it: %.2f times its cost "
+            "(%s): %s\n",
+            worst, worstWhat.c_str(), ok ? "no more than our largest state" : "MORE than our largest state");
     }
     return ok ? 0 : 1;
 }
