@@ -161,7 +161,7 @@ std::vector<Document> documents()
                      [] { return stateWithToneText (repeated ("&lt;", patchtext::maxTextBytes / 4), 3); }});
     list.push_back ({"all text at the bound in digits, in a value 8 levels down", Kind::accepted,
                      [] { return stateWithToneText (repeated ("1", patchtext::maxTextBytes), 3); }});
-    list.push_back ({"4,096 distinct attribute names of 64 bytes", Kind::accepted,
+    list.push_back ({"1,024 distinct attribute names of 32 bytes", Kind::accepted,
                      []
                      {
                          juce::MemoryOutputStream text;
@@ -172,7 +172,7 @@ std::vector<Document> documents()
                          text << "/>";
                          return text.toString();
                      }});
-    list.push_back ({"1,023 elements of distinct 64-byte names", Kind::accepted,
+    list.push_back ({"1,023 elements of distinct 32-byte names", Kind::accepted,
                      [] { return longNames (patchtext::maxElementStarts - 1, patchtext::maxNameBytes); }});
     return list;
 }

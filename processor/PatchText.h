@@ -111,15 +111,17 @@ bool writePresetFile (const juce::XmlElement& document, const juce::File& file, 
 // DEL, characters written six times as long. Reading a document costs time with its size before
 // any of it is parsed.
 constexpr size_t maxDocumentBytes = 640 * 1024;
-// Far above anything we write.
+// Elements far above what we write (a full state has some 230); attributes about twice what a
+// full state counts (some 460, and up to 24 '=' that end a preset path and 2 in the declaration),
+// the parser's pool of names costing time with the square of their number.
 constexpr int maxElementStarts = 1024;
-constexpr int maxAttributes = 4096;
+constexpr int maxAttributes = 1024;
 // Near what we write: a host state is five levels deep (root, Properties, Preset, Channel, Value),
 // a preset file three and the settings file two; the longest name is 20 bytes; the longest value
 // is a preset path of at most 4,095 bytes, and a full state's values hold 101,150 bytes in all
 // when every path is that long; the text between the tags is some 1.4 KB.
 constexpr int maxDepth = 8;
-constexpr int maxNameBytes = 64;
+constexpr int maxNameBytes = 32;
 constexpr int maxValueBytes = 4096;
 constexpr int maxAttributeBytes = 100 * 1024;
 constexpr int maxTextBytes = 64 * 1024;

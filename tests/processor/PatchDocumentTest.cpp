@@ -1007,12 +1007,12 @@ TEST (PatchDocument, AttributeBoundCountsWhatTheParserTakesAsAttributes)
     const auto many = [] (const char* piece)
     { return juce::String::repeatedString (piece, 2 * patchtext::maxAttributes); };
     // Values of the piece (bytes long once read) as long as a value may be, enough of them to
-    // hold the piece 2 * maxAttributes times.
+    // hold the piece at least 2 * maxAttributes times.
     const auto values = [] (const char* piece, int bytes, char quote = '"')
     {
         const auto perValue = patchtext::maxValueBytes / bytes;
         juce::String text;
-        for (int i = 0; i < 2 * patchtext::maxAttributes / perValue; ++i)
+        for (int i = 0; i < (2 * patchtext::maxAttributes + perValue - 1) / perValue; ++i)
             text << " a" << i << "=" << quote << juce::String::repeatedString (piece, perValue) << quote;
         return text;
     };
