@@ -148,7 +148,8 @@ std::vector<Document> documents()
     {
         const auto elementBytes = (int)std::strlen (piece) * repeats + 10;
         return manyValues (piece, repeats,
-                           juce::jmin (patchtext::maxAttributeBytes / patchtext::maxValueBytes,
+                           juce::jmin ((int)(patchtext::maxValueBytesSquared / patchtext::maxValueBytes /
+                                             patchtext::maxValueBytes),
                                        ((int)patchtext::maxDocumentBytes - 32) / elementBytes));
     };
     list.push_back ({"all values at the bounds, a reference every other byte", Kind::accepted,

@@ -240,7 +240,7 @@ private:
     // A quoted value, which the parser builds by appending each reference and each run between
     // them to a string that it measures, and copies whole to grow, at each: its length once read
     // is bounded by what the longest preset path needs, and with it its references and runs, each
-    // at least a byte; so is the length of all values together.
+    // at least a byte; all values together take no longer than a full state's longest paths.
     bool readAttributeValue() noexcept
     {
         if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
@@ -264,11 +264,12 @@ private:
                 ++bytes;
             }
 
-            if (bytes > maxValueBytes || ++attributeBytes_ > maxAttributeBytes)
+            if (bytes > maxValueBytes)
                 return false;
         }
 
-        if (p_ == end_)
+        valueBytesSquared_ += (juce::int64)bytes * bytes;
+        if (p_ == end_ || valueBytesSquared_ > maxValueBytesSquared)
             return false;
         ++p_;
         return true;
@@ -326,7 +327,7 @@ private:
     const char* p_;
     const char* const end_;
     int depth_ = 0;
-    int attributeBytes_ = 0;
+    juce::int64 valueBytesSquared_ = 0;
     int textBytes_ = 0;
 };
 

@@ -63,10 +63,10 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 // - every comment, CDATA section, close tag and attribute value closed, every name of ASCII
 //   characters and no character outside ASCII where the parser skips white space (its test there
 //   depends on the C library's locale), no processing instruction inside the root;
-// - no attribute value of more than maxValueBytes bytes once its references are read, and no more
-//   than maxAttributeBytes in all values together: the parser measures the whole value, and
-//   copies it to grow it, for each reference and each run between references (each at least a
-//   byte), a time that grows with the square of the value's length;
+// - no attribute value of more than maxValueBytes bytes once its references are read, and the
+//   squares of all values' lengths adding up to no more than maxValueBytesSquared: the parser
+//   measures the whole value, and copies it to grow it, for each reference and each run between
+//   references (each at least a byte), a time that grows with the square of the value's length;
 // - no tag or attribute name of more than maxNameBytes bytes: the parser compares each with the
 //   names in the framework's pool character by character;
 // - no more than maxTextBytes bytes of text (CDATA sections included) in all elements together:
@@ -118,11 +118,11 @@ constexpr int maxElementStarts = 1024;
 constexpr int maxAttributes = 1024;
 // Near what we write: a host state is five levels deep (root, Properties, Preset, Channel, Value),
 // a preset file three and the settings file two; the longest name is 20 bytes; the longest value
-// is a preset path of at most 4,095 bytes, and a full state's values hold 101,150 bytes in all
-// when every path is that long; the text between the tags is some 1.4 KB.
+// is a preset path of at most 4,095 bytes, one in each of a full state's 24 channels (the other
+// values are a few bytes each); the text between the tags is some 1.4 KB.
 constexpr int maxDepth = 8;
 constexpr int maxNameBytes = 32;
 constexpr int maxValueBytes = 4096;
-constexpr int maxAttributeBytes = 100 * 1024;
+constexpr juce::int64 maxValueBytesSquared = 24 * (juce::int64)maxValueBytes * maxValueBytes;
 constexpr int maxTextBytes = 64 * 1024;
 } // namespace patchtext

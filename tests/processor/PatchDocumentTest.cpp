@@ -1121,7 +1121,7 @@ TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
     const auto depth = patchtext::maxDepth;
     const auto bytes = patchtext::maxValueBytes;
     const auto name = juce::String::repeatedString ("n", patchtext::maxNameBytes);
-    // Values at the length bound on elements of their own, total bytes in all.
+    // Values at the length bound on elements of their own, total bytes in all (the last shorter).
     const auto values = [] (int total)
     {
         juce::String text = "<a>";
@@ -1188,8 +1188,8 @@ TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
         {"names at the length bound", "<" + name + " " + name + "=\"1\"></" + name + ">", true},
         {"a tag name one byte longer", "<" + name + "n/>", false},
         {"an attribute name one byte longer", "<a " + name + "n=\"1\"/>", false},
-        {"values at the length bound, as much as all may hold", values (patchtext::maxAttributeBytes), true},
-        {"one byte more in all values", values (patchtext::maxAttributeBytes + 1), false},
+        {"24 values at the length bound, as in a full state", values (24 * bytes), true},
+        {"one value of a byte more", values (24 * bytes + 1), false},
         {"text as much as all may hold, in two elements and CDATA", text (patchtext::maxTextBytes), true},
         {"one byte more of text", text (patchtext::maxTextBytes + 1), false},
     };
