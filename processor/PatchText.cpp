@@ -52,42 +52,299 @@ bool isTrimmedChar (juce::juce_wchar c) noexcept
     return c == ' ' || (c >= 9 && c <= 13);
 }
 
-// Whether p, just after an '&', starts a reference of the kinds a document of ours holds: the
-// five predefined entities, or a complete decimal or hexadecimal character reference. The
-// parser looks any other name up, reading on to the next ';' wherever that is, and a
-// hexadecimal reference cut off by the end of the text makes it step past the terminator.
-bool isKnownReference (juce::String::CharPointerType p) noexcept
+// The five predefined entities, in any letter case as the parser takes them.
+constexpr const char* predefinedEntities[] = {"amp;", "quot;", "apos;", "lt;", "gt;"};
+
+bool isHexDigit (char c) noexcept
 {
-    for (const auto* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
-        if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int)std::strlen (name)) == 0)
-            return true;
-
-    if (*p != '#')
-        return false;
-
-    const auto hex = *++p == 'x' || *p == 'X';
-    if (hex)
-        ++p;
-
-    int digits = 0;
-    for (; hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9'); ++p)
-        ++digits;
-
-    return digits > 0 && digits <= (hex ? 8 : 12) && *p == ';';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+// Reads the reference that starts at p, just after an '&', and returns the number of UTF-8 bytes
+// it stands for; 0 when it is not of the kinds a document of ours holds. Those are the predefined
+// entities and complete decimal (at most 12 digits) or hexadecimal (at most 8) character
+// references to a Unicode scalar value other than 0: the parser looks any other name up, reading
+// on to the next ';' wherever that is, a hexadecimal reference cut off by the end of the text
+// makes it step past the terminator, and it puts any number it reads into the text as it is (0
+// ends a C string, others are not UTF-8). The writer spells every character it escapes one of
+// these ways.
+int readReference (const char*& p, const char* end) noexcept
+{
+    for (const auto* name : predefinedEntities)
+    {
+        const auto length = std::strlen (name);
+        if ((size_t)(end - p) >= length &&
+            std::equal (name, name + length, p,
+                        [] (char a, char b) { return a == ((b >= 'A' && b <= 'Z') ? (char)(b + 32) : b); }))
+        {
+            p += length;
+            return 1;
+        }
+    }
+
+    if (p == end || *p != '#')
+        return 0;
+
+    auto q = p + 1;
+    const auto hex = q < end && (*q == 'x' || *q == 'X');
+    if (hex)
+        ++q;
+
+    juce::uint64 code = 0;
+    int digits = 0;
+    for (; q < end && (hex ? isHexDigit (*q) : (*q >= '0' && *q <= '9')); ++q, ++digits)
+        code = code * (hex ? 16u : 10u) +
+               (juce::uint64)juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)*q);
+
+    if (digits == 0 || digits > (hex ? 8 : 12) || q == end || *q != ';' || code == 0 || code > 0x10ffff ||
+        (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+
+    p = q + 1;
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+bool isBlank (char c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// A character of a tag or attribute name as the parser takes it. It also takes characters
+// outside ASCII that the C library's locale calls letters or digits; our names are ASCII, and
+// the structure scan refuses any other character where a name could go on.
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':' || c == '.';
+}
+
+bool startsWith (const char* p, const char* end, const char* prefix) noexcept
+{
+    const auto length = std::strlen (prefix);
+    return (size_t)(end - p) >= length && std::memcmp (p, prefix, length) == 0;
+}
+
+// Moves p past the next occurrence of what; false when there is none.
+bool skipPast (const char*& p, const char* end, const char* what) noexcept
+{
+    const auto length = std::strlen (what);
+    const auto* found = std::search (p, end, what, what + length);
+    if (found == end)
+        return false;
+    p = found + length;
+    return true;
+}
+
+// The document's structure as the framework's parser walks it, from the start to the end of the
+// root element (the parser reads no further). Anything our documents never hold, and anything the
+// parser could read two ways, is refused: a comment, CDATA section, close tag or attribute value
+// that is not closed (the parser searches the rest of the text for its end once per open element),
+// a processing instruction inside the root, a name followed by a character outside ASCII, and a
+// character outside ASCII where the parser skips white space by its locale-dependent test.
+class StructureScan
+{
+public:
+    StructureScan (const char* start, const char* end) noexcept
+        : p_ (start)
+        , end_ (end)
+    {
+    }
+
+    bool isWithinBounds() noexcept
+    {
+        if (!skipBlanks (true))
+            return false;
+
+        while (readElementStart())
+        {
+            if (depth_ == 0 || !readContent())
+                return depth_ == 0;
+        }
+        return false;
+    }
+
+private:
+    // What the parser's skipNextWhiteSpace skips: blanks, comments and, before the root,
+    // processing instructions (the XML declaration among them).
+    bool skipBlanks (bool instructions) noexcept
+    {
+        for (;;)
+        {
+            while (p_ < end_ && isBlank (*p_))
+                ++p_;
+
+            if (p_ < end_ && (unsigned char)*p_ >= 0x80)
+                return false;
+            if (startsWith (p_, end_, "<!--"))
+            {
+                p_ += 4;
+                if (!skipPast (p_, end_, "-->"))
+                    return false;
+            }
+            else if (startsWith (p_, end_, "<?"))
+            {
+                p_ += 2;
+                if (!instructions || !skipPast (p_, end_, "?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    // A tag or attribute name, which the parser looks up in the framework's sorted pool of names
+    // by comparing it character by character.
+    bool readName() noexcept
+    {
+        const auto* const start = p_;
+        while (p_ < end_ && isNameChar (*p_))
+            ++p_;
+        return p_ > start && p_ - start <= maxNameBytes;
+    }
+
+    // An element start from its '<' to its "/>" or '>', which opens one more level.
+    bool readElementStart() noexcept
+    {
+        if (p_ == end_ || *p_ != '<')
+            return false;
+        ++p_;
+        if (!readName())
+            return false;
+
+        for (;;)
+        {
+            if (!skipBlanks (false) || p_ == end_)
+                return false;
+
+            if (*p_ == '/')
+            {
+                if (end_ - p_ < 2 || p_[1] != '>')
+                    return false;
+                p_ += 2;
+                return true;
+            }
+            if (*p_ == '>')
+            {
+                ++p_;
+                return ++depth_ <= maxDepth;
+            }
+
+            if (!readName() || !skipBlanks (false) || p_ == end_ || *p_++ != '=' || !skipBlanks (false) ||
+                !readAttributeValue())
+                return false;
+        }
+    }
+
+    // A quoted value, which the parser builds by appending each reference and each run between
+    // them to a string that it measures, and copies whole to grow, at each: its length once read
+    // is bounded by what the longest preset path needs, and with it its references and runs, each
+    // at least a byte; all values together take no longer than a full state's longest paths.
+    bool readAttributeValue() noexcept
+    {
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
+            return false;
+
+        const auto quote = *p_++;
+        int bytes = 0;
+        while (p_ < end_ && *p_ != quote)
+        {
+            if (*p_ == '&')
+            {
+                ++p_;
+                const auto n = readReference (p_, end_);
+                if (n == 0)
+                    return false;
+                bytes += n;
+            }
+            else
+            {
+                ++p_;
+                ++bytes;
+            }
+
+            if (bytes > maxValueBytes)
+                return false;
+        }
+
+        valueBytesSquared_ += (juce::int64)bytes * bytes;
+        if (p_ == end_ || valueBytesSquared_ > maxValueBytesSquared)
+            return false;
+        ++p_;
+        return true;
+    }
+
+    // An open element's content up to the next element start, or to the close tag that ends the
+    // root; false where the text ends first. The parser copies text character by character, and
+    // the framework's getAllSubText, which reads a value, copies it again for every level: all
+    // text together is bounded.
+    bool readContent() noexcept
+    {
+        while (p_ < end_)
+        {
+            if (*p_ != '<')
+            {
+                ++p_;
+                if (++textBytes_ > maxTextBytes)
+                    return false;
+                continue;
+            }
+
+            if (startsWith (p_, end_, "<!--"))
+            {
+                p_ += 4;
+                if (!skipPast (p_, end_, "-->"))
+                    return false;
+            }
+            else if (startsWith (p_, end_, "<![CDATA["))
+            {
+                p_ += 9;
+                const auto* const start = p_;
+                if (!skipPast (p_, end_, "]]>"))
+                    return false;
+                textBytes_ += (int)(p_ - 3 - start);
+                if (textBytes_ > maxTextBytes)
+                    return false;
+            }
+            else if (startsWith (p_, end_, "</"))
+            {
+                // The parser takes everything up to the next '>' as the close tag.
+                p_ += 2;
+                if (!skipPast (p_, end_, ">"))
+                    return false;
+                if (--depth_ == 0)
+                    return false;
+            }
+            else
+            {
+                return p_ + 1 < end_ && isNameChar (p_[1]);
+            }
+        }
+        return false;
+    }
+
+    const char* p_;
+    const char* const end_;
+    int depth_ = 0;
+    juce::int64 valueBytesSquared_ = 0;
+    int textBytes_ = 0;
+};
 
 // The magic number at the start of a host data block, as the framework's copyXmlToBinary writes it.
 constexpr juce::uint32 hostBlockMagic = 0x21324356;
 
 // Whether the parser could read the '=' just passed as the one of an attribute. After an
-// attribute's '=' it skips white space (by its own, locale-dependent rule, used here too),
-// comments and processing instructions, and then takes a value only in quotes: a '<' is counted
-// as well, so that nothing it skips can hide an attribute from the count.
-bool mayOpenAttributeValue (juce::String::CharPointerType p) noexcept
+// attribute's '=' it skips white space, comments and processing instructions, and then takes a
+// value only in quotes: a '<' is counted as well, so that nothing it skips can hide an attribute
+// from the count. Its white-space test depends on the C library's locale for characters outside
+// ASCII, which a host thread may change before the parser runs: any of those counts as white
+// space here (what we write after an '=' is ASCII).
+bool mayOpenAttributeValue (const char* p, const char* end) noexcept
 {
-    p.incrementToEndOfWhitespace();
-    const auto c = *p;
-    return c == '"' || c == '\'' || c == '<';
+    while (p < end && (isBlank (*p) || (unsigned char)*p >= 0x80))
+        ++p;
+    return p < end && (*p == '"' || *p == '\'' || *p == '<');
 }
 
 #if !JUCE_WINDOWS
@@ -126,37 +383,38 @@ bool readRegularFile (int fd, juce::MemoryBlock& content, size_t maxBytes)
 
 bool isWithinDocumentBounds (const juce::String& text) noexcept
 {
+    const auto* const start = text.toRawUTF8();
+    const auto* const end = start + std::strlen (start);
     int elementStarts = 0;
     int attributes = 0;
 
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    for (const auto* p = start; p < end;)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = *p++;
 
         if (c == '=')
         {
-            if (mayOpenAttributeValue (p) && ++attributes > maxAttributes)
+            if (mayOpenAttributeValue (p, end) && ++attributes > maxAttributes)
                 return false;
         }
         else if (c == '&')
         {
-            if (!isKnownReference (p))
+            if (readReference (p, end) == 0)
                 return false;
         }
         else if (c == '<')
         {
-            const auto next = *p;
+            const auto next = p < end ? *p : '\0';
             if (next == '?' && elementStarts > 0)
                 return false;
-            if (next == '!' && p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) != 0 &&
-                p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) != 0)
+            if (next == '!' && !startsWith (p, end, "!--") && !startsWith (p, end, "![CDATA["))
                 return false;
             if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
                 return false;
         }
     }
 
-    return true;
+    return StructureScan (start, end).isWithinBounds();
 }
 
 juce::String formatValue (float value, int numSteps, bool isDiscrete)

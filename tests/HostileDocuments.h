@@ -8,8 +8,9 @@
 #include <vector>
 
 // Documents from strangers (a shared project, preset pack or settings folder) that make the
-// framework's XML parser recurse without end, loop, grow without bound, read past its buffer
-// or fill its global pool of attribute names.
+// framework's XML parser recurse without end, loop, grow without bound, read past its buffer,
+// fill its global pool of attribute names, or take seconds to minutes for a document under the
+// size bound.
 struct HostileDocument
 {
     const char* what;
@@ -53,6 +54,51 @@ inline juce::String nestedElements (int depth)
     return text.toString();
 }
 
+// Open elements, then a close tag cut off by the end of the text, which is 600,000 bytes long: the
+// parser searches the rest of the text for the tag's '>' once per open element.
+inline juce::String cutCloseTag (int depth)
+{
+    const auto open = nestedElements (depth);
+    return open + "</" + juce::String::repeatedString ("a", 600000 - open.length() - 2);
+}
+
+// Open elements, then comments never closed: the parser searches the rest of the text for the
+// end of a comment once per open element.
+inline juce::String unclosedComments (int depth)
+{
+    const auto open = nestedElements (depth);
+    return open + juce::String::repeatedString ("<!--", (600000 - open.length()) / 4);
+}
+
+// A preset's value holding text inside levels extra elements: the framework's getAllSubText, which
+// reads the value, copies the text once per level.
+inline juce::String deepValueText (int levels, const juce::String& text)
+{
+    return "<vornelPatch><Properties><Value property=\"tone\">" + nestedElements (levels) + text +
+           juce::String::repeatedString ("</a>", levels) + "</Value></Properties></vornelPatch>";
+}
+
+// Elements with distinct names of the given length, which the parser compares character by
+// character with the names in the framework's pool.
+inline juce::String longNames (int count, int length)
+{
+    juce::MemoryOutputStream text;
+    text << "<vornelPatch>";
+    for (int i = 0; i < count; ++i)
+        text << "<" << juce::String::repeatedString ("n", length - 10)
+             << juce::String (i).paddedLeft ('0', 10) << "/>";
+    text << "</vornelPatch>";
+    return text.toString();
+}
+
+// Elements each with one value of piece repeated: the parser measures and copies the value it
+// builds for each reference and each run between them.
+inline juce::String manyValues (const char* piece, int repeats, int count)
+{
+    const auto element = "<e a=\"" + juce::String::repeatedString (piece, repeats) + "\"/>";
+    return "<vornelPatch>" + juce::String::repeatedString (element, count) + "</vornelPatch>";
+}
+
 inline std::vector<HostileDocument> hostileDocuments()
 {
     return {
@@ -84,5 +130,28 @@ inline std::vector<HostileDocument> hostileDocuments()
          distinctAttributes (50000, 50000, "\n<!---->\t", '\'')},
         {"50,000 distinct attribute names, a processing instruction before each value",
          distinctAttributes (50000, 50000, "<?x?>")},
+        // Slow rather than big: under the size bound, the parser's time grows with the square of
+        // these (a minute for 170,000 references in one value, read in a fresh process).
+        {"100,000 references in one attribute value",
+         "<vornelPatch a=\"" + juce::String::repeatedString ("xy&lt;", 100000) + "\"/>"},
+        {"85,000 references in one attribute value in single quotes",
+         "<vornelPatch><Properties a='" + juce::String::repeatedString ("&quot;x", 85000) +
+             "'/></vornelPatch>"},
+        {"1,019 open elements, then a close tag cut off by the end", cutCloseTag (1019)},
+        {"8 open elements, then a close tag cut off by the end", cutCloseTag (8)},
+        {"1,000 open elements, then comments never closed", unclosedComments (1000)},
+        {"8 open elements, then a comment never closed", unclosedComments (8)},
+        {"1,000 nested levels and 590,000 digits in a value",
+         deepValueText (1000, juce::String::repeatedString ("1", 590000))},
+        {"a character reference beyond U+10FFFF",
+         "<vornelPatch><Properties a=\"ab&#4194304;cd\"/></vornelPatch>"},
+        {"a character reference to 0", "<vornelPatch><Properties>ab&#x0;cd</Properties></vornelPatch>"},
+        {"50,000 distinct attribute names, an ideographic space before each value",
+         distinctAttributes (50000, 50000, "\xe3\x80\x80")},
+        {"1,000 elements with distinct names of 500 bytes", longNames (1000, 500)},
+        {"values of 4,096 bytes, a reference every other byte, filling the document",
+         manyValues ("x&lt;", 2048, 60)},
+        {"590,000 digits in a value three levels down",
+         deepValueText (3, juce::String::repeatedString ("1", 590000))},
     };
 }

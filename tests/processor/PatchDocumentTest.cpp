@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -72,6 +73,11 @@ void setKnownProgram (Processor& processor)
         1, juce::String (juce::CharPointer_UTF8 ("Clean & \"Warm\"/<Lead> ^`\xc3\xa9\t.tvrp")));
     program.setActiveChannel (1);
     processor.setCurrentProgram (3);
+}
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -192,13 +198,17 @@ juce::String generatedPath (std::mt19937& random, size_t maxBytes)
     return juce::String::fromUTF8 (path.data(), (int)path.size());
 }
 
-// 16 names of 255 bytes, each the piece repeated (and cut to fit): 4,095 bytes, the longest path.
+// 16 names of 255 bytes, each the piece repeated (and cut to fit, never inside a character, the
+// rest '"'): 4,095 bytes, the longest path.
 juce::String longestPath (const std::string& piece)
 {
     std::string name;
     while (name.size() < 255)
         name += piece;
     name.resize (255);
+    while (!juce::CharPointer_UTF8::isValidString (name.data(), (int)name.size()))
+        name.pop_back();
+    name.resize (255, '"');
 
     std::string path = name;
     for (int i = 1; i < 16; ++i)
@@ -434,8 +444,10 @@ TEST (PatchDocument, EveryPresetPathAndValueRoundTrips)
     const auto numGenerated = banks.size();
 
     // The longest paths in every channel: nothing but "='" pairs, each an attribute to the reader
-    // were the "'" written raw, and nothing but '"', the character whose reference is longest.
-    for (const auto* piece : {"='", "\""})
+    // were the "'" written raw; nothing but '"' or DEL, the characters whose references are
+    // longest (a reference for every byte, six times as long); nothing but U+10FFFF, the highest
+    // character (a reference for every four bytes, ten bytes long).
+    for (const auto* piece : {"='", "\"", "\x7f", "\xf4\x8f\xbf\xbf"})
         banks.emplace_back ((size_t)(Processor::numPrograms * ProgramRecord::numChannels),
                             longestPath (piece));
 
@@ -993,16 +1005,242 @@ TEST (PatchDocument, AttributeBoundCountsWhatTheParserTakesAsAttributes)
     }
 
     const auto many = [] (const char* piece)
-    { return juce::String::repeatedString (piece, 5 * patchtext::maxAttributes); };
+    { return juce::String::repeatedString (piece, 2 * patchtext::maxAttributes); };
+    // Values of the piece (bytes long once read) as long as a value may be, enough of them to
+    // hold the piece at least 2 * maxAttributes times.
+    const auto values = [] (const char* piece, int bytes, char quote = '"')
+    {
+        const auto perValue = patchtext::maxValueBytes / bytes;
+        juce::String text;
+        for (int i = 0; i < (2 * patchtext::maxAttributes + perValue - 1) / perValue; ++i)
+            text << " a" << i << "=" << quote << juce::String::repeatedString (piece, perValue) << quote;
+        return text;
+    };
     const juce::String uncounted[] = {
-        "<vornelPatch a=\"" + many ("=") + "\"/>",
-        "<vornelPatch a=\"" + many ("= x ") + "\" b=\"" + many ("=&apos;= &quot;=\t&lt;") + "\"/>",
-        "<vornelPatch a='" + many ("= =&apos;") + "'/>",
+        "<vornelPatch" + values ("=", 1) + "/>",
+        "<vornelPatch" + values ("= x ", 4) + "><a" + values ("=&apos;= &quot;=\t&lt;", 8) +
+            "/></vornelPatch>",
+        "<vornelPatch" + values ("= =&apos;", 4, '\'') + "/>",
         "<vornelPatch>" + many ("= ") + "<a>" + many ("=>") + "</a></vornelPatch>",
         "<vornelPatch><!-- " + many ("=") + " --></vornelPatch>",
     };
     for (const auto& text : uncounted)
         EXPECT_NE (parse (text), nullptr) << text.substring (0, 40);
+}
+
+// Character references count only when they name a Unicode scalar value other than 0: the parser
+// puts any number it reads into the text as it is, where 0 ends the text early and the others are
+// not UTF-8. The accepted ones read as their characters, in a value and in text.
+TEST (PatchDocument, CharacterReferencesNameUnicodeScalarValuesOtherThanZero)
+{
+    std::vector<juce::String> refused = {
+        "&#0;",
+        "&#x0;",
+        "&#00;",
+        "&#x00000000;",
+        "&#xD800;",
+        "&#xdfff;",
+        "&#55296;",
+        "&#57343;",
+        "&#x110000;",
+        "&#1114112;",
+        "&#4194304;",
+        "&#xFFFFFFFF;",
+        "&#4294967361;" /* 2^32 + 65, which a 32-bit character reads as 'A' */,
+        "&#0000000000065;" /* 13 digits */,
+        "&#x000000041;" /* 9 hexadecimal digits */,
+        "&#;",
+        "&#x;",
+        "&#65",
+        "&#x41",
+        "&#6a;",
+        "&#xG;",
+        "&#-65;",
+        "&nbsp;",
+        "&amp",
+    };
+    refused.push_back ("&#" + juce::String::repeatedString ("1", 100000) + ";");
+    refused.push_back ("&#x" + juce::String::repeatedString ("0", 100000) + "41;");
+
+    struct Accepted
+    {
+        const char* reference;
+        const char* utf8;
+    };
+    const Accepted accepted[] = {
+        {"&#x10FFFF;", "\xf4\x8f\xbf\xbf"},
+        {"&#1114111;", "\xf4\x8f\xbf\xbf"},
+        {"&#xD7FF;", "\xed\x9f\xbf"},
+        {"&#55295;", "\xed\x9f\xbf"},
+        {"&#xE000;", "\xee\x80\x80"},
+        {"&#57344;", "\xee\x80\x80"},
+        {"&#xFFFF;", "\xef\xbf\xbf"},
+        {"&#1;", "\x01"},
+        {"&#127;", "\x7f"},
+        {"&#x41;", "A"},
+        {"&#X41;", "A"},
+        {"&#000000000065;", "A"},
+        {"&#x00000041;", "A"},
+        {"&AMP;", "&"},
+        {"&Lt;", "<"},
+        {"&apos;", "'"},
+        {"&quot;", "\""},
+        {"&gt;", ">"},
+    };
+
+    for (const auto& reference : refused)
+    {
+        SCOPED_TRACE (reference.substring (0, 20));
+        EXPECT_EQ (parse ("<vornelPatch a=\"x" + reference + "y\"/>"), nullptr);
+        EXPECT_EQ (parse ("<vornelPatch>x" + reference + "y</vornelPatch>"), nullptr);
+    }
+
+    for (const auto& c : accepted)
+    {
+        SCOPED_TRACE (c.reference);
+        const auto expected = "x" + juce::String::fromUTF8 (c.utf8) + "y";
+        const auto inValue = parse ("<vornelPatch a=\"x" + juce::String (c.reference) + "y\"/>");
+        ASSERT_NE (inValue, nullptr);
+        EXPECT_EQ (inValue->getStringAttribute ("a"), expected);
+        const auto inText = parse ("<vornelPatch>x" + juce::String (c.reference) + "y</vornelPatch>");
+        ASSERT_NE (inText, nullptr);
+        EXPECT_EQ (inText->getAllSubText(), expected);
+    }
+}
+
+// The structure is taken as the parser walks it: at most maxDepth open elements (one closed by
+// "/>" opens none), every comment, CDATA section, close tag and value closed, names and the white
+// space between them in ASCII, names, values, all values and all text within their lengths. What
+// our documents hold, up to those bounds, parses; one step past them is refused.
+TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
+{
+    const auto open = [] (int n) { return juce::String::repeatedString ("<a>", n); };
+    const auto close = [] (int n) { return juce::String::repeatedString ("</a>", n); };
+    const auto valueOf = [] (const char* piece, int n)
+    { return "<vornelPatch a=\"" + juce::String::repeatedString (piece, n) + "\"/>"; };
+    const auto depth = patchtext::maxDepth;
+    const auto bytes = patchtext::maxValueBytes;
+    const auto name = juce::String::repeatedString ("n", patchtext::maxNameBytes);
+    // Values at the length bound on elements of their own, total bytes in all (the last shorter).
+    const auto values = [] (int total)
+    {
+        juce::String text = "<a>";
+        for (int i = 0; total > 0; ++i, total -= patchtext::maxValueBytes)
+            text << "<b c=\""
+                 << juce::String::repeatedString ("x", juce::jmin (total, patchtext::maxValueBytes))
+                 << "\"/>";
+        return text + "</a>";
+    };
+    // Text of total bytes: half in one element, a quarter in a CDATA section after a comment, the
+    // rest in another element.
+    const auto text = [] (int total)
+    {
+        const auto half = total / 2, quarter = total / 4;
+        return "<a><b>" + juce::String::repeatedString ("x", half) + "<!-- c --><![CDATA[" +
+               juce::String::repeatedString ("z", quarter) + "]]></b><c>" +
+               juce::String::repeatedString ("y", total - half - quarter) + "</c></a>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the deepest nesting", open (depth) + close (depth), true},
+        {"one level deeper", open (depth + 1) + close (depth + 1), false},
+        {"an empty element at the deepest level", open (depth) + "<b c=\"1\" d='2' />" + close (depth), true},
+        {"close tags with blanks and other names", "<a><b></b ><c></x></a >", true},
+        {"blanks, comments, CDATA and the declaration",
+         "<?xml version=\"1.0\"?>\r\n<!-- c -->\n<a b = \"1\"\t<!-- c -->c=<!-- c -->'2'><![CDATA[<b>]]>"
+         "<!-- <b> --></a>\n<!-- after -->",
+         true},
+        {"markup characters in values, text and comments", "<a b=\"<c>\" c='\"'>x > y<!-- <d> --></a>", true},
+        {"UTF-8 in values, text and comments",
+         utf8 ("<a b=\"\xc3\xa9\">\xe3\x80\x80\xc3\xa9<!-- \xc3\xa9 --><![CDATA[\xc3\xa9]]></a>"), true},
+        {"elements after the root, which the parser does not read", "<a/>\n<b><c></b>", true},
+        {"text before the root", "x<a/>", false},
+        {"a comment never closed", "<a><!-- x</a>", false},
+        {"a comment never closed before the root", "<!-- <a/>", false},
+        {"a CDATA section never closed", "<a><![CDATA[x</a>", false},
+        {"a close tag never closed", "<a></a", false},
+        {"a value never closed", "<a b=\"x/>", false},
+        {"the root never closed", "<a><b/>", false},
+        {"a value without quotes", "<a b=c/>", false},
+        {"an attribute without a value", "<a b/>", false},
+        {"a slash that closes nothing", "<a / >", false},
+        {"a blank before a tag name", "< a/>", false},
+        {"a processing instruction inside the root", "<a><?x?></a>", false},
+        {"a processing instruction inside a tag", "<a <?x?> b=\"1\"/>", false},
+        {"a tag name going on outside ASCII", utf8 ("<a\xc3\xa9 b=\"1\"/>"), false},
+        {"an attribute name going on outside ASCII", utf8 ("<a b\xc3\xa9=\"1\"/>"), false},
+        {"an ideographic space before a value", utf8 ("<a b=\xe3\x80\x80\"1\"/>"), false},
+        {"a no-break space between attributes", utf8 ("<a b=\"1\"\xc2\xa0 c=\"2\"/>"), false},
+        {"a byte-order mark before the root", utf8 ("\xef\xbb\xbf<a/>"), false},
+        {"a value at the length bound", valueOf ("x", bytes), true},
+        {"a value one byte longer", valueOf ("x", bytes + 1), false},
+        {"a value of references at the length bound", valueOf ("&quot;", bytes), true},
+        {"a value of one reference more", valueOf ("&quot;", bytes + 1), false},
+        {"a value of 4-byte characters at the length bound", valueOf ("&#x10FFFF;", bytes / 4), true},
+        {"a value of one 4-byte character more", valueOf ("&#x10FFFF;", bytes / 4 + 1), false},
+        {"a value of raw 3-byte characters past the bound", valueOf ("\xe2\x82\xac", bytes / 3 + 1), false},
+        {"names at the length bound", "<" + name + " " + name + "=\"1\"></" + name + ">", true},
+        {"a tag name one byte longer", "<" + name + "n/>", false},
+        {"an attribute name one byte longer", "<a " + name + "n=\"1\"/>", false},
+        {"24 values at the length bound, as in a full state", values (24 * bytes), true},
+        {"one value of a byte more", values (24 * bytes + 1), false},
+        {"text as much as all may hold, in two elements and CDATA", text (patchtext::maxTextBytes), true},
+        {"one byte more of text", text (patchtext::maxTextBytes + 1), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (patchtext::isWithinDocumentBounds (c.text), c.accepted);
+        EXPECT_EQ (parse (c.text) != nullptr, c.accepted);
+    }
+}
+
+// Whether a character outside ASCII is white space to the parser depends on the C library's
+// locale, which a host thread may change between the scan and the parse (under a UTF-8 locale an
+// ideographic space before a value is white space, under "C" it is not): the scan's answer does
+// not depend on it.
+TEST (PatchDocument, BoundsDoNotDependOnTheLocale)
+{
+    const auto* previous = std::setlocale (LC_CTYPE, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    const juce::String spaces[] = {utf8 ("\xe3\x80\x80"), utf8 ("\xc2\xa0"), utf8 ("\xe2\x80\x83")};
+    const auto inText = [] (const juce::String& piece, int count)
+    { return "<vornelPatch>" + juce::String::repeatedString (piece, count) + "</vornelPatch>"; };
+
+    for (const auto* locale : {"C", "C.UTF-8"})
+    {
+        if (std::setlocale (LC_CTYPE, locale) == nullptr)
+            continue;
+        SCOPED_TRACE (locale);
+        for (const auto& space : spaces)
+        {
+            const auto* before = space.toRawUTF8();
+            EXPECT_FALSE (patchtext::isWithinDocumentBounds (
+                distinctAttributes (patchtext::maxAttributes + 1, patchtext::maxAttributes + 1, before)));
+            EXPECT_FALSE (patchtext::isWithinDocumentBounds (distinctAttributes (1, 1, before)));
+            // In text the parser takes no attribute, but the count is the same.
+            EXPECT_TRUE (
+                patchtext::isWithinDocumentBounds (inText ("=" + space + "\"", patchtext::maxAttributes)));
+            EXPECT_FALSE (patchtext::isWithinDocumentBounds (
+                inText ("=" + space + "\"", patchtext::maxAttributes + 1)));
+        }
+    }
+
+    // The gap is real: under a UTF-8 locale the framework's parser reads the attribute.
+    if (std::setlocale (LC_CTYPE, "C.UTF-8") != nullptr)
+    {
+        const auto document = juce::parseXML (utf8 ("<a b=\xe3\x80\x80\"1\"/>"));
+        ASSERT_NE (document, nullptr);
+        EXPECT_EQ (document->getNumAttributes(), 1);
+    }
+    std::setlocale (LC_CTYPE, saved.c_str());
 }
 
 // Documents from strangers (a shared project, a shared preset pack) that the parser cannot take
@@ -1094,7 +1332,7 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
     folder.deleteRecursively (false);
 }
 
-// Only a regular file (after following links) of at most 1 MiB is read as a preset, and no more
+// Only a regular file (after following links) of at most 640 KiB is read as a preset, and no more
 // than that is read: a pipe would block, /dev/zero never ends, a huge file stalls the window.
 TEST (PatchDocument, PresetFilesAreReadOnlyWhenRegularAndSmall)
 {
