@@ -33,7 +33,7 @@ bool writeCopiedFlag (const juce::File& settingsFile, bool copied);
 bool isCopyRemembered (const juce::File& settingsFile);
 
 // The editor's first-run installation: copies the factory tree and, for a user without a preset
-// folder, the fallback set. The copy takes regular files of at most 1 MiB, each through a
+// folder, the fallback set. The copy takes regular files of at most 640 KiB, each through a
 // temporary file (a file that fails is skipped), within the preset menu's scan bounds, each real
 // folder once however links lead to it and none it has written to, every name taken as it is (a
 // leading "~" names no home folder). A user preset that is a link is left alone. A copy that only
