@@ -19,6 +19,7 @@
 // it (within the 10 % by which two reads of the same work differ here), and no settings file makes
 // the editor open more than a second later than an ordinary settings file does, timed beside it.
 
+#include "bench/ScratchHome.h"
 #include "editor/PluginFolders.h"
 #include "editor/presets/FactoryPresets.h"
 #include "editor/presets/VornelPresetMenu.h"
@@ -212,14 +213,9 @@ double threadCpuMicros()
 // work and the kernel's, page faults included) and the time that passed, in microseconds.
 int runChild (int documentIndex, int road)
 {
-    char pattern[] = "/tmp/TarquelDocumentReadBenchmark-XXXXXX";
-    if (::mkdtemp (pattern) == nullptr)
+    const auto scratch = makeScratchHome ("TarquelDocumentReadBenchmark");
+    if (scratch == juce::File())
         return 1;
-    const juce::File scratch (pattern);
-    ::setenv ("HOME", scratch.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_DOCUMENTS_DIR");
-    scratch.getChildFile ("home").createDirectory();
-    PluginFolders::setCommonApplicationDataOverride (scratch.getChildFile ("common"));
 
     double micros = 0.0;
     double cpuMicros = 0.0;

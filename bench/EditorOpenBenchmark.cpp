@@ -6,6 +6,7 @@
 //
 // The documents and common data folders point into a temporary folder for the run.
 
+#include "bench/ScratchHome.h"
 #include "editor/PluginFolders.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
@@ -65,14 +66,9 @@ BENCHMARK (BM_OpenEditorAndPaint)
 
 int main (int argc, char** argv)
 {
-    char pattern[] = "/tmp/TarquelEditorOpenBenchmark-XXXXXX";
-    if (::mkdtemp (pattern) == nullptr)
+    const auto scratch = makeScratchHome ("TarquelEditorOpenBenchmark");
+    if (scratch == juce::File())
         return 1;
-    const juce::File scratch (pattern);
-    ::setenv ("HOME", scratch.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_DOCUMENTS_DIR");
-    scratch.getChildFile ("home").createDirectory();
-    PluginFolders::setCommonApplicationDataOverride (scratch.getChildFile ("common"));
 
     {
         const juce::ScopedJuceInitialiser_GUI gui;
