@@ -47,7 +47,9 @@ float finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
-bool isTrimmedChar (juce::juce_wchar c) noexcept
+// A space or a control character from tab to carriage return: the blanks around a "Value" text, and
+// what the parser skips as white space in ASCII.
+bool isBlank (juce::juce_wchar c) noexcept
 {
     return c == ' ' || (c >= 9 && c <= 13);
 }
@@ -102,11 +104,6 @@ int readReference (const char*& p, const char* end) noexcept
 
     p = q + 1;
     return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-}
-
-bool isBlank (char c) noexcept
-{
-    return c == ' ' || (c >= 9 && c <= 13);
 }
 
 // A character of a tag or attribute name as the parser takes it. It also takes characters
@@ -469,7 +466,7 @@ int readInteger (const juce::String& text)
 bool isTrueText (const juce::String& text)
 {
     auto start = text.getCharPointer();
-    while (isTrimmedChar (*start))
+    while (isBlank (*start))
         ++start;
 
     auto end = start;
@@ -477,7 +474,7 @@ bool isTrueText (const juce::String& text)
     while (!end.isEmpty())
     {
         const auto c = end.getAndAdvance();
-        if (!isTrimmedChar (c))
+        if (!isBlank (c))
             lastKept = end;
     }
 

@@ -507,8 +507,7 @@ void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
 
     if (notice.road == HostNotice::Road::nextBlock)
     {
-        if (notice.announceInNextBlock)
-            announceInNextBlock_.store (true, std::memory_order_release);
+        announceInNextBlock_.store (true, std::memory_order_release);
         return;
     }
 

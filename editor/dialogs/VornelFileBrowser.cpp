@@ -2,6 +2,7 @@
 
 #include "editor/dialogs/PanelImages.h"
 #include "editor/dialogs/PanelModality.h"
+#include "editor/presets/VornelOptionMenuTree.h"
 #include "editor/widgets/ArtworkImage.h"
 
 #include <TarquelArtwork.h>
@@ -196,7 +197,7 @@ juce::File VornelFileBrowser::selectedFile() const
 {
     const auto* nameBox = fileNameBox();
     if (nameBox != nullptr && nameBox->getText().startsWithChar ('~'))
-        return browserComponent_->getRoot().getChildFile ("./" + nameBox->getText());
+        return VornelOptionMenuTree::childByName (browserComponent_->getRoot(), nameBox->getText());
     return browserComponent_->getSelectedFile (0);
 }
 
