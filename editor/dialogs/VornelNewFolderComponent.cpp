@@ -55,7 +55,6 @@ VornelNewFolderComponent::VornelNewFolderComponent (const juce::String& name,
 VornelNewFolderComponent::~VornelNewFolderComponent()
 {
     stopTimer();
-    textBoxFocus_.stop();
 }
 
 void VornelNewFolderComponent::paint (juce::Graphics& g)

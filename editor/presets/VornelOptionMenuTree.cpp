@@ -401,17 +401,16 @@ bool VornelOptionMenuTree::isFullPath (const juce::String& path)
 #endif
 }
 
-bool VornelOptionMenuTree::splitRelative (const juce::String& rootFolder, const juce::String& name,
-                                          juce::String& relative)
+juce::File VornelOptionMenuTree::fileBelow (const juce::String& rootFolder, const juce::String& name)
 {
     if (rootFolder.isEmpty() || !isFullPath (rootFolder))
-        return false;
+        return {};
 
 #if !JUCE_WINDOWS
     // A full path of this system comes from a file it names: a backslash there is part of a
     // name, which a stored name could not keep.
     if (name.startsWithChar ('/') && name.containsChar ('\\'))
-        return false;
+        return {};
 #endif
 
     const auto separator = juce::File::getSeparatorString();
@@ -423,27 +422,20 @@ bool VornelOptionMenuTree::splitRelative (const juce::String& rootFolder, const 
     juce::StringArray parts;
 
     if (!partsBelowFolder (rootFolder, path, parts) || parts.isEmpty())
-        return false;
+        return {};
 
 #if JUCE_WINDOWS
     for (const auto& part : parts)
         if (part.containsChar (':'))
-            return false; // a drive-relative path
+            return {}; // a drive-relative path
 #endif
 
-    relative = parts.joinIntoString (separator);
-    return true;
+    return childByName (juce::File (rootFolder), parts.joinIntoString (separator));
 }
 
 juce::File VornelOptionMenuTree::fileInsideFolder (const juce::File& folder, const juce::String& name)
 {
-    const auto rootFolder = withPlatformSeparators (folder.getFullPathName());
-    juce::String relative;
-
-    if (!splitRelative (rootFolder, name, relative))
-        return {};
-
-    return childByName (juce::File (rootFolder), relative);
+    return fileBelow (withPlatformSeparators (folder.getFullPathName()), name);
 }
 
 juce::File VornelOptionMenuTree::childByName (const juce::File& folder, const juce::String& relative)
@@ -454,10 +446,5 @@ juce::File VornelOptionMenuTree::childByName (const juce::File& folder, const ju
 
 juce::File VornelOptionMenuTree::resolveInsideRoot (const juce::String& name) const
 {
-    juce::String relative;
-
-    if (!splitRelative (rootFolder_, name, relative))
-        return {};
-
-    return childByName (juce::File (rootFolder_), relative);
+    return fileBelow (rootFolder_, name);
 }

@@ -99,8 +99,8 @@ protected:
 private:
     int buildMenuFromFolder (const juce::File& folder, bool isRoot, int depth);
     static bool isFullPath (const juce::String& path);
-    static bool splitRelative (const juce::String& rootFolder, const juce::String& name,
-                               juce::String& relative);
+    // resolveInsideRoot below the given root folder, a full path with this system's separators.
+    static juce::File fileBelow (const juce::String& rootFolder, const juce::String& name);
 
     std::vector<std::unique_ptr<juce::PopupMenu>> menus_;
     int menuCount_ = 0;
