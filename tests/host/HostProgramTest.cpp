@@ -1,8 +1,8 @@
-// Host program changes as a DAW makes them: afterwards the new program plays, a value the host sets
-// lands in it and stays, and the state the host saves restores what is heard, values and sound.
-// (A program change the host makes is no edit: it learns the values from the plug-in's blocks,
-// which this hosting passes to its edit controller, not as edits of its parameters.) A session
-// reopened in a DAW's call order keeps its program.
+// Host program changes as a DAW makes them, with blocks on an audio thread of the host's own:
+// afterwards the host shows the values that play, a value the host set before the change stays with
+// the old program, one it sets after lands in the new program and stays, and the state the host
+// saves restores what is heard, values and sound. A session reopened in a DAW's call order keeps
+// its program.
 
 #include "VST3TestHost.h"
 
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace
@@ -58,21 +59,20 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
     struct Variant
     {
         const char* name;
-        bool processBetweenSteps;
+        bool blocksBetweenSteps; // else no block comes between the steps: the track is idle
         bool pumpMessages;
         bool beforePrepare;   // the steps up to the host's own value happen before prepareToPlay
-        bool fromOtherThread; // the host changes the program off its message thread: the change
-                              // reaches the plug-in in the next block and on the message thread
+        bool fromOtherThread; // the host changes the program off its message thread
     };
-    // A host that does not process between its own values and the program change (nor before
-    // preparing) sends those values with a block after the change, into the new program:
-    // the plug-in cannot tell them from values the host sets after the change (as a DAW reopening
-    // a session does), and a host's program change is never answered with edits that would
-    // replace them. So every variant processes a block before the change.
+    // Values the host set before the program change belong to the old program, even when no block
+    // carries them to the plug-in before the change does.
     const Variant variants[] = {
-        {"message thread, processing between steps", true, false, false, false},
-        {"message thread, processing and messages", true, true, false, false},
-        {"from another thread, processing and messages", true, true, false, true},
+        {"message thread", false, false, false, false},
+        {"message thread, messages pumped", false, true, false, false},
+        {"message thread, blocks between steps", true, true, false, false},
+        {"before prepareToPlay", false, false, true, false},
+        {"before prepareToPlay, messages pumped", false, true, true, false},
+        {"from another thread, blocks between steps", true, true, false, true},
     };
 
     for (const auto& v : variants)
@@ -80,19 +80,26 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
         SCOPED_TRACE (v.name);
         auto plugin = VST3TestHost::load (44100.0, 512);
         ASSERT_NE (plugin, nullptr);
+        auto audio = std::make_unique<VST3TestHost::AudioThread> (*plugin, !v.blocksBetweenSteps);
         if (v.beforePrepare)
             plugin->releaseResources();
 
-        juce::AudioBuffer<float> buffer (2, 512);
-        long long position = 0;
         const auto betweenSteps = [&]
         {
-            if (v.processBetweenSteps && !v.beforePrepare)
-                processSine (*plugin, buffer, position);
-            if (v.pumpMessages)
+            if (v.blocksBetweenSteps)
+                audio->waitForBlocks (2);
+            else if (v.pumpMessages)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         };
+        const auto expectProgram3 = [&] (const char* when)
+        {
+            EXPECT_EQ (plugin->getCurrentProgram(), 3) << when;
+            for (const auto& e : program3)
+                EXPECT_NEAR (hostParameter (*plugin, e.name).getValue(), e.value, 1e-6f)
+                    << e.name << " " << when;
+        };
 
+        betweenSteps();
         hostParameter (*plugin, "distortionType").setValueNotifyingHost (1.0f);
         hostParameter (*plugin, "distortion").setValueNotifyingHost (0.8f);
         hostParameter (*plugin, "tone").setValueNotifyingHost (0.3f);
@@ -104,33 +111,24 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
         else
             plugin->setCurrentProgram (3);
         betweenSteps();
-        EXPECT_EQ (plugin->getCurrentProgram(), 3);
 
         hostParameter (*plugin, "dryWet").setValueNotifyingHost (0.6f);
         betweenSteps();
 
         if (v.beforePrepare)
-        {
             plugin->prepareToPlay (44100.0, 512);
-            betweenSteps();
-        }
+        audio->resume();
+        audio->waitForBlocks (8);
+        expectProgram3 ("once the host plays");
 
         juce::MemoryBlock s1;
         plugin->getStateInformation (s1);
-
-        for (int b = 0; b < 87; ++b) // one second
-        {
-            processSine (*plugin, buffer, position);
-            if (v.pumpMessages && b % 8 == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
+        audio->waitForBlocks (24);
         juce::MemoryBlock s2;
         plugin->getStateInformation (s2);
         EXPECT_TRUE (s1 == s2) << "the state saved before playing differs from the state after";
-
-        EXPECT_NEAR (hostParameter (*plugin, "dryWet").getValue(), 0.6f, 1e-6f) << "dryWet after playing";
-        EXPECT_EQ (plugin->getCurrentProgram(), 3);
+        expectProgram3 ("after playing");
+        audio.reset();
 
         // An instance restored from the first state plays exactly what this one plays.
         auto restored = VST3TestHost::load (44100.0, 512);
@@ -175,17 +173,6 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
     for (const bool channelB : {false, true})
     {
         SCOPED_TRACE (channelB ? "channel B" : "channel A");
-        juce::AudioBuffer<float> buffer (2, 512);
-        long long position = 0;
-        const auto play = [&] (juce::AudioPluginInstance& plugin, int blocks)
-        {
-            for (int b = 0; b < blocks; ++b)
-            {
-                processSine (plugin, buffer, position);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-            }
-        };
-
         // The session as saved: the fifth program on the channel, with the three values set.
         juce::MemoryBlock saved;
         {
@@ -199,12 +186,13 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
                     VST3TestHost::withDocumentText (fresh, {{"activeChannel=\"0\"", "activeChannel=\"1\""}});
                 session->setStateInformation (onB.getData(), (int)onB.getSize());
             }
+            VST3TestHost::AudioThread audio (*session);
             session->setCurrentProgram (savedProgram);
-            play (*session, 2);
+            audio.waitForBlocks (2);
             hostParameter (*session, "distortionType").setValueNotifyingHost (0.25f);
             hostParameter (*session, "tone").setValueNotifyingHost (0.8f);
             hostParameter (*session, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
-            play (*session, 4);
+            audio.waitForBlocks (4);
             for (const auto& e : savedValues)
                 ASSERT_NEAR (hostParameter (*session, e.name).getValue(), e.value, 1e-6f)
                     << e.name << " saved";
@@ -215,9 +203,12 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
         ASSERT_NE (plugin, nullptr);
         GestureCounter counter;
         plugin->addListener (&counter);
+        // The session loads while the engine holds the track; then it plays.
+        VST3TestHost::AudioThread audio (*plugin, true);
         plugin->setCurrentProgram (savedProgram);
         plugin->setStateInformation (saved.getData(), (int)saved.getSize());
-        play (*plugin, 8);
+        audio.resume();
+        audio.waitForBlocks (8);
 
         EXPECT_EQ (plugin->getCurrentProgram(), savedProgram);
         for (const auto& e : savedValues)

@@ -1,12 +1,14 @@
-// Values a host is sent when it changes the program off the plug-in's message thread: a stored
-// state may hold anything a document says, but the host only ever sees each parameter's own value,
-// and never as an edit of its parameters.
+// Values a host is sent when it changes the program off the plug-in's message thread, with blocks on
+// an audio thread of its own: a stored state may hold anything a document says, but the host's
+// parameters show each parameter's own value within a few blocks, never another one, and never as
+// an edit of its parameters.
 
 #include "VST3TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -52,6 +54,40 @@ private:
     std::map<int, std::vector<float>> values;
 };
 
+// The edits the plug-in makes of the host's parameters (its performEdit and beginEdit calls), which
+// a host records as the user's.
+class EditCounter : private juce::AudioProcessorListener
+{
+public:
+    explicit EditCounter (juce::AudioPluginInstance& pluginIn)
+        : plugin (pluginIn)
+    {
+        plugin.addListener (this);
+    }
+    ~EditCounter() override { plugin.removeListener (this); }
+
+    bool edited (int index)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::find (editedIndices.begin(), editedIndices.end(), index) != editedIndices.end();
+    }
+
+    std::atomic<int> gestures{0};
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        editedIndices.push_back (index);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+
+    juce::AudioPluginInstance& plugin;
+    std::mutex mutex;
+    std::vector<int> editedIndices;
+};
+
 juce::String storedValue (const char* name, const char* text)
 {
     return juce::String ("property=\"") + name + "\" type=\"number\">" + text + "<";
@@ -86,42 +122,44 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
     const auto changed = VST3TestHost::withDocumentText (state, replacements);
     plugin->setStateInformation (changed.getData(), (int)changed.getSize());
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    const auto playAndDispatch = [&]
-    {
-        buffer.clear();
-        VST3TestHost::process (*plugin, buffer);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    };
-    for (int i = 0; i < 5; ++i)
-        playAndDispatch();
+    VST3TestHost::AudioThread audio (*plugin);
+    audio.waitForBlocks (4);
+
+    // The host's own values on the first program, each away from what the third one gives.
+    for (const auto& c : cases)
+        VST3TestHost::parameter (*plugin, c.name).setValueNotifyingHost (c.expected == 1.0f ? 0.25f : 0.75f);
+    audio.waitForBlocks (4);
 
     ReceivedValues received (*plugin);
+    EditCounter edits (*plugin);
     std::thread ([&] { plugin->setCurrentProgram (3); }).join();
 
-    // The change reaches the plug-in with the next message; the plug-in reports the values with
-    // the blocks after it, which this hosting passes to its edit controller.
-    for (int i = 0; i < 20 && plugin->getCurrentProgram() != 3; ++i)
-        playAndDispatch();
-    for (int i = 0; i < 5; ++i)
-        playAndDispatch();
-
-    const auto values = received.take();
-    EXPECT_EQ (plugin->getCurrentProgram(), 3);
-    for (const auto& [index, sent] : values)
+    const auto showsProgram = [&]
     {
-        const auto readBack = plugin->getParameters()[index]->getValue();
-        for (const auto value : sent)
-        {
-            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << "parameter " << index << " sent " << value;
-            EXPECT_EQ (value, readBack) << "parameter " << index;
-        }
-    }
+        for (const auto& c : cases)
+            if (VST3TestHost::parameter (*plugin, c.name).getValue() != c.expected)
+                return false;
+        return true;
+    };
+    const auto blocks = audio.blocksUntil (showsProgram, 32);
+    EXPECT_GE (blocks, 0) << "the host's parameters never showed the third program";
+    audio.waitForBlocks (4);
+
+    EXPECT_EQ (plugin->getCurrentProgram(), 3);
+    const auto values = received.take();
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto index = VST3TestHost::parameterIndex (*plugin, c.name);
-        ASSERT_GE (index, 0) << c.name;
-        EXPECT_EQ (plugin->getParameters()[index]->getValue(), c.expected) << c.name;
-        EXPECT_EQ (values.count (index), 0u) << c.name << " came back to the host as an edit";
+        ASSERT_GE (index, 0);
+        EXPECT_EQ (plugin->getParameters()[index]->getValue(), c.expected);
+        const auto sent = values.find (index);
+        if (sent == values.end())
+            ADD_FAILURE() << "the host never heard the value";
+        else
+            for (const auto value : sent->second)
+                EXPECT_EQ (value, c.expected) << "the host was sent another value";
+        EXPECT_FALSE (edits.edited (index)) << "a host's program change came back to it as an edit";
     }
+    EXPECT_EQ (edits.gestures.load(), 0);
 }
