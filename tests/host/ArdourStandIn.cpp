@@ -242,7 +242,7 @@ struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, p
     std::vector<Vst::ParamID> ids;
     std::map<juce::String, Vst::ParamID> idsByTitle;
     Vst::ParamID programId = Vst::kNoParamId;
-    int programs = 0;
+    int programs = 0, listedPrograms = 0;
 
     mutable std::mutex mutex;
     std::map<Vst::ParamID, double> displayed, kept, pending;
@@ -374,6 +374,18 @@ bool ArdourStandIn::Impl::load()
         const auto value = controller->getParamNormalized (info.id);
         kept[info.id] = value;
         displayed[info.id] = value;
+    }
+
+    // Ardour lists the programs of the unit program list that the program-change parameter belongs to.
+    if (auto* units = queryInterfaceOf<Vst::IUnitInfo> (controller))
+    {
+        for (int32 i = 0; i < units->getProgramListCount(); ++i)
+        {
+            Vst::ProgramListInfo list{};
+            if (units->getProgramListInfo (i, list) == kResultOk)
+                listedPrograms = juce::jmax (listedPrograms, (int)list.programCount);
+        }
+        units->release();
     }
 
     processor = queryInterfaceOf<Vst::IAudioProcessor> (component);
@@ -589,7 +601,8 @@ int ArdourStandIn::currentProgram() const
 
 int ArdourStandIn::numPrograms() const
 {
-    return impl_->programs;
+    // The program-change parameter's steps and the program list agree, or there is no list to use.
+    return impl_->programs == impl_->listedPrograms ? impl_->programs : -1;
 }
 
 int ArdourStandIn::gestures() const

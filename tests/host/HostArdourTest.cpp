@@ -18,19 +18,9 @@
 
 namespace
 {
-struct Expected
-{
-    const char* name;
-    double value;
-};
-
-// The first program as the plug-in starts, and the fifth with Heavy, tone 0.8 and 2x.
-const std::vector<Expected> firstProgram = {
-    {"onBypass", 1.0}, {"inputVol", 0.5}, {"distortionType", 0.0}, {"distortion", 0.5},
-    {"tone", 0.5},     {"level", 0.5},    {"dryWet", 1.0},         {"oversampling", 0.0}};
-const std::vector<Expected> fifthProgram = {
-    {"onBypass", 1.0}, {"inputVol", 0.5}, {"distortionType", 0.25}, {"distortion", 0.5},
-    {"tone", 0.8},     {"level", 0.5},    {"dryWet", 1.0},          {"oversampling", 1.0 / 3.0}};
+using VST3TestHost::Expected;
+using VST3TestHost::fifthProgram;
+using VST3TestHost::firstProgram;
 constexpr int fifth = 4;
 
 bool displays (const ArdourStandIn& host, const std::vector<Expected>& expected)

@@ -9,49 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
-struct Expected
-{
-    const char* name;
-    float value;
-};
+using VST3TestHost::Expected;
 
-// Counts the edit gestures the plug-in starts with the host, which a host records as the user's.
-class GestureCounter : private juce::AudioProcessorListener
-{
-public:
-    explicit GestureCounter (juce::AudioPluginInstance& pluginIn)
-        : plugin (pluginIn)
-    {
-        plugin.addListener (this);
-    }
-    ~GestureCounter() override { plugin.removeListener (this); }
-
-    std::atomic<int> gestures{0};
-
-private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-
-    juce::AudioPluginInstance& plugin;
-};
-
-// The first program as the plug-in starts, and the fifth with the host's own values.
-const Expected firstProgram[] = {{"onBypass", 1.0f},   {"inputVol", 0.5f},    {"distortionType", 0.0f},
-                                 {"distortion", 0.5f}, {"tone", 0.5f},        {"level", 0.5f},
-                                 {"dryWet", 1.0f},     {"oversampling", 0.0f}};
-const Expected fifthProgram[] = {
-    {"onBypass", 1.0f}, {"inputVol", 0.5f}, {"distortionType", 0.25f}, {"distortion", 0.5f},
-    {"tone", 0.8f},     {"level", 0.5f},    {"dryWet", 1.0f},          {"oversampling", 1.0f / 3.0f}};
-
-template <size_t n>
-bool shows (juce::AudioPluginInstance& plugin, const Expected (&expected)[n])
+bool shows (juce::AudioPluginInstance& plugin, const std::vector<Expected>& expected)
 {
     for (const auto& e : expected)
         if (std::abs (VST3TestHost::parameter (plugin, e.name).getValue() - e.value) > 1e-6f)
@@ -59,8 +25,7 @@ bool shows (juce::AudioPluginInstance& plugin, const Expected (&expected)[n])
     return true;
 }
 
-template <size_t n>
-void expectShows (juce::AudioPluginInstance& plugin, const Expected (&expected)[n], const char* when)
+void expectShows (juce::AudioPluginInstance& plugin, const std::vector<Expected>& expected, const char* when)
 {
     for (const auto& e : expected)
         EXPECT_NEAR (VST3TestHost::parameter (plugin, e.name).getValue(), e.value, 1e-6f)
@@ -108,7 +73,7 @@ TEST (HostNotices, EveryParameterOfTheHostShowsTheProgramItChose)
             ASSERT_TRUE (window->waitUntilShown (display));
         }
 
-        GestureCounter counter (*plugin);
+        VST3TestHost::EditRecorder edits (*plugin);
         VST3TestHost::AudioThread audio (*plugin);
         if (caller == Caller::otherThreadBypassed)
         {
@@ -140,20 +105,20 @@ TEST (HostNotices, EveryParameterOfTheHostShowsTheProgramItChose)
         VST3TestHost::parameter (*plugin, "tone").setValueNotifyingHost (0.8f);
         VST3TestHost::parameter (*plugin, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
         audio.waitForBlocks (4);
-        expectShows (*plugin, fifthProgram, "after the host's own values");
+        expectShows (*plugin, VST3TestHost::fifthProgram, "after the host's own values");
 
         choose (0);
-        expectFollows (firstProgram, "after choosing the first program");
+        expectFollows (VST3TestHost::firstProgram, "after choosing the first program");
         EXPECT_EQ (plugin->getCurrentProgram(), 0);
 
         choose (4);
-        expectFollows (fifthProgram, "after choosing the fifth program again");
+        expectFollows (VST3TestHost::fifthProgram, "after choosing the fifth program again");
         EXPECT_EQ (plugin->getCurrentProgram(), 4);
 
         // Nothing comes later to undo it.
         audio.waitForBlocks (8);
-        expectShows (*plugin, fifthProgram, "a few blocks later");
-        EXPECT_EQ (counter.gestures.load(), 0) << "the host recorded gestures it never made";
+        expectShows (*plugin, VST3TestHost::fifthProgram, "a few blocks later");
+        EXPECT_EQ (edits.gestures(), 0) << "the host recorded gestures it never made";
 
         window.reset();
         editor.reset();

@@ -8,20 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
 
 namespace
 {
-juce::AudioProcessorParameter& hostParameter (juce::AudioPluginInstance& plugin, const char* name)
-{
-    const auto index = VST3TestHost::parameterIndex (plugin, name);
-    EXPECT_GE (index, 0) << name;
-    return *plugin.getParameters()[juce::jmax (0, index)];
-}
-
 void processSine (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, long long& position)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i, ++position)
@@ -30,23 +22,7 @@ void processSine (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& b
     VST3TestHost::process (plugin, buffer);
 }
 
-struct Expected
-{
-    const char* name;
-    float value;
-};
-
-// Counts the edit gestures the plug-in starts with the host (its beginEdit calls).
-class GestureCounter : public juce::AudioProcessorListener
-{
-public:
-    std::atomic<int> gestures{0};
-
-private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-};
+using VST3TestHost::Expected;
 
 // Program 3 as the plug-in starts, with dryWet set by the host after the program change.
 const Expected program3[] = {{"onBypass", 1.0f},   {"inputVol", 0.5f},    {"distortionType", 0.0f},
@@ -95,15 +71,15 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
         {
             EXPECT_EQ (plugin->getCurrentProgram(), 3) << when;
             for (const auto& e : program3)
-                EXPECT_NEAR (hostParameter (*plugin, e.name).getValue(), e.value, 1e-6f)
+                EXPECT_NEAR (VST3TestHost::parameter (*plugin, e.name).getValue(), e.value, 1e-6f)
                     << e.name << " " << when;
         };
 
         betweenSteps();
-        hostParameter (*plugin, "distortionType").setValueNotifyingHost (1.0f);
-        hostParameter (*plugin, "distortion").setValueNotifyingHost (0.8f);
-        hostParameter (*plugin, "tone").setValueNotifyingHost (0.3f);
-        hostParameter (*plugin, "level").setValueNotifyingHost (0.7f);
+        VST3TestHost::parameter (*plugin, "distortionType").setValueNotifyingHost (1.0f);
+        VST3TestHost::parameter (*plugin, "distortion").setValueNotifyingHost (0.8f);
+        VST3TestHost::parameter (*plugin, "tone").setValueNotifyingHost (0.3f);
+        VST3TestHost::parameter (*plugin, "level").setValueNotifyingHost (0.7f);
         betweenSteps();
 
         if (v.fromOtherThread)
@@ -112,7 +88,7 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
             plugin->setCurrentProgram (3);
         betweenSteps();
 
-        hostParameter (*plugin, "dryWet").setValueNotifyingHost (0.6f);
+        VST3TestHost::parameter (*plugin, "dryWet").setValueNotifyingHost (0.6f);
         betweenSteps();
 
         if (v.beforePrepare)
@@ -140,7 +116,7 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
             p->prepareToPlay (44100.0, 512);
         }
         for (const auto& e : program3)
-            EXPECT_NEAR (hostParameter (*restored, e.name).getValue(), e.value, 1e-5f)
+            EXPECT_NEAR (VST3TestHost::parameter (*restored, e.name).getValue(), e.value, 1e-5f)
                 << e.name << " restored";
 
         long long positionA = 0, positionB = 0;
@@ -167,9 +143,7 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
 TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
 {
     constexpr int savedProgram = 4;
-    const Expected savedValues[] = {
-        {"onBypass", 1.0f}, {"inputVol", 0.5f}, {"distortionType", 0.25f}, {"distortion", 0.5f},
-        {"tone", 0.8f},     {"level", 0.5f},    {"dryWet", 1.0f},          {"oversampling", 1.0f / 3.0f}};
+    const auto& savedValues = VST3TestHost::fifthProgram;
     for (const bool channelB : {false, true})
     {
         SCOPED_TRACE (channelB ? "channel B" : "channel A");
@@ -189,20 +163,19 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
             VST3TestHost::AudioThread audio (*session);
             session->setCurrentProgram (savedProgram);
             audio.waitForBlocks (2);
-            hostParameter (*session, "distortionType").setValueNotifyingHost (0.25f);
-            hostParameter (*session, "tone").setValueNotifyingHost (0.8f);
-            hostParameter (*session, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
+            VST3TestHost::parameter (*session, "distortionType").setValueNotifyingHost (0.25f);
+            VST3TestHost::parameter (*session, "tone").setValueNotifyingHost (0.8f);
+            VST3TestHost::parameter (*session, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
             audio.waitForBlocks (4);
             for (const auto& e : savedValues)
-                ASSERT_NEAR (hostParameter (*session, e.name).getValue(), e.value, 1e-6f)
+                ASSERT_NEAR (VST3TestHost::parameter (*session, e.name).getValue(), e.value, 1e-6f)
                     << e.name << " saved";
             session->getStateInformation (saved);
         }
 
         auto plugin = VST3TestHost::load (44100.0, 512);
         ASSERT_NE (plugin, nullptr);
-        GestureCounter counter;
-        plugin->addListener (&counter);
+        VST3TestHost::EditRecorder edits (*plugin);
         // The session loads while the engine holds the track; then it plays.
         VST3TestHost::AudioThread audio (*plugin, true);
         plugin->setCurrentProgram (savedProgram);
@@ -212,11 +185,11 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
 
         EXPECT_EQ (plugin->getCurrentProgram(), savedProgram);
         for (const auto& e : savedValues)
-            EXPECT_NEAR (hostParameter (*plugin, e.name).getValue(), e.value, 1e-6f) << e.name << " reopened";
+            EXPECT_NEAR (VST3TestHost::parameter (*plugin, e.name).getValue(), e.value, 1e-6f)
+                << e.name << " reopened";
         juce::MemoryBlock reopened;
         plugin->getStateInformation (reopened);
         EXPECT_TRUE (reopened == saved) << "the reopened session saves another state";
-        EXPECT_EQ (counter.gestures.load(), 0) << "the host heard edits it never made";
-        plugin->removeListener (&counter);
+        EXPECT_EQ (edits.gestures(), 0) << "the host heard edits it never made";
     }
 }

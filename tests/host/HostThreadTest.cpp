@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -54,40 +53,6 @@ private:
     std::map<int, std::vector<float>> values;
 };
 
-// The edits the plug-in makes of the host's parameters (its performEdit and beginEdit calls), which
-// a host records as the user's.
-class EditCounter : private juce::AudioProcessorListener
-{
-public:
-    explicit EditCounter (juce::AudioPluginInstance& pluginIn)
-        : plugin (pluginIn)
-    {
-        plugin.addListener (this);
-    }
-    ~EditCounter() override { plugin.removeListener (this); }
-
-    bool edited (int index)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return std::find (editedIndices.begin(), editedIndices.end(), index) != editedIndices.end();
-    }
-
-    std::atomic<int> gestures{0};
-
-private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        editedIndices.push_back (index);
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-
-    juce::AudioPluginInstance& plugin;
-    std::mutex mutex;
-    std::vector<int> editedIndices;
-};
-
 juce::String storedValue (const char* name, const char* text)
 {
     return juce::String ("property=\"") + name + "\" type=\"number\">" + text + "<";
@@ -131,7 +96,7 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
     audio.waitForBlocks (4);
 
     ReceivedValues received (*plugin);
-    EditCounter edits (*plugin);
+    VST3TestHost::EditRecorder edits (*plugin);
     std::thread ([&] { plugin->setCurrentProgram (3); }).join();
 
     const auto showsProgram = [&]
@@ -161,5 +126,5 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
                 EXPECT_EQ (value, c.expected) << "the host was sent another value";
         EXPECT_FALSE (edits.edited (index)) << "a host's program change came back to it as an edit";
     }
-    EXPECT_EQ (edits.gestures.load(), 0);
+    EXPECT_EQ (edits.gestures(), 0);
 }

@@ -43,6 +43,37 @@ int parameterIndex (juce::AudioPluginInstance& plugin, const juce::String& name)
 // The parameter the host sees with this name (a test failure and the first one when there is none).
 juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 
+// A parameter's value the host should show.
+struct Expected
+{
+    const char* name;
+    float value;
+};
+// The first program as the plug-in starts, and the fifth with the host's own Heavy, tone 0.8 and 2x.
+extern const std::vector<Expected> firstProgram, fifthProgram;
+
+// What a host records as the user's: the plug-in's edit gestures (its beginEdit calls) and the
+// parameters it edits (its performEdit calls, and the host's own changes of its values).
+class EditRecorder : private juce::AudioProcessorListener
+{
+public:
+    explicit EditRecorder (juce::AudioPluginInstance& plugin);
+    ~EditRecorder() override;
+
+    int gestures() const { return gestures_.load(); }
+    bool edited (int index) const;
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures_; }
+
+    juce::AudioPluginInstance& plugin_;
+    std::atomic<int> gestures_{0};
+    mutable std::mutex mutex_;
+    std::vector<int> edited_;
+};
+
 // Blocks of a phase-continuous sine processed on a thread of the host's own, paced as a DAW's audio
 // thread paces them, while the test's thread (the host's message thread) dispatches messages. On
 // the thread that dispatches, the plug-in's wrapper would turn parameter notices into edits, which
