@@ -148,6 +148,7 @@ struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, p
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
         // Shown, kept, and sent to the processor in the next block.
+        ++edits;
         const std::lock_guard<std::mutex> lock (mutex);
         displayed[id] = value;
         kept[id] = value;
@@ -246,7 +247,7 @@ struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, p
 
     mutable std::mutex mutex;
     std::map<Vst::ParamID, double> displayed, kept, pending;
-    std::atomic<int> gestures{0};
+    std::atomic<int> gestures{0}, edits{0};
 
     // The audio thread's own.
     ParamChanges input, output;
@@ -608,6 +609,11 @@ int ArdourStandIn::numPrograms() const
 int ArdourStandIn::gestures() const
 {
     return impl_->gestures.load();
+}
+
+int ArdourStandIn::edits() const
+{
+    return impl_->edits.load();
 }
 
 void ArdourStandIn::openPanel()

@@ -37,6 +37,7 @@ public:
     int currentProgram() const;
     int numPrograms() const;
     int gestures() const;
+    int edits() const; // performEdit calls
 
     // A generic-controls panel opened: its controls show the values kept.
     void openPanel();

@@ -31,12 +31,23 @@ bool displays (const ArdourStandIn& host, const std::vector<Expected>& expected)
     return true;
 }
 
-void expectValues (const ArdourStandIn& host, const std::vector<Expected>& expected, const char* when)
+bool keeps (const ArdourStandIn& host, const std::vector<Expected>& expected)
+{
+    for (const auto& e : expected)
+        if (std::abs (host.kept (host.parameterId (e.name)) - e.value) > 1e-6)
+            return false;
+    return true;
+}
+
+// What its controls show (where they follow), what it keeps, and what the plug-in's controller says.
+void expectValues (const ArdourStandIn& host, const std::vector<Expected>& expected, const char* when,
+                   bool shown = true)
 {
     for (const auto& e : expected)
     {
         const auto id = host.parameterId (e.name);
-        EXPECT_NEAR (host.displayed (id), e.value, 1e-6) << e.name << " shown " << when;
+        if (shown)
+            EXPECT_NEAR (host.displayed (id), e.value, 1e-6) << e.name << " shown " << when;
         EXPECT_NEAR (host.kept (id), e.value, 1e-6) << e.name << " kept " << when;
         EXPECT_NEAR (host.controllerValue (id), e.value, 1e-6) << e.name << " in the controller " << when;
     }
@@ -81,42 +92,58 @@ ArdourStandIn::Session savedSession (bool channelB)
 }
 } // namespace
 
-TEST (ArdourHost, ControlsShowAProgramChosenFromItsListWithTheWindowOpen)
+// A program chosen from its list: with the plug-in's window open, on the thread that runs it (then
+// the plug-in's message thread), its controls follow; from another thread (a script, or a control
+// surface) the plug-in makes no edits, and the values Ardour keeps follow.
+TEST (ArdourHost, AProgramChosenFromItsListReachesItsControls)
 {
     XSetErrorHandler (hostededitor::ignoreXError);
     const hostededitor::TemporaryHome home;
-    ArdourStandIn host;
-    ASSERT_TRUE (host.isLoaded());
-    EXPECT_EQ (host.numPrograms(), 12);
-
-    // The program comes on the thread that runs the plug-in's window, which is then the plug-in's
-    // message thread.
-    if (!host.openEditor())
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    host.startAudio();
-    makeFifthProgram (host);
-    expectValues (host, fifthProgram, "after the host's own values");
-
-    const struct
+    for (const bool withWindow : {true, false})
     {
-        int program;
-        const std::vector<Expected>& values;
-        const char* when;
-    } choices[] = {{0, firstProgram, "after choosing the first program"},
-                   {fifth, fifthProgram, "after choosing the fifth program again"}};
-    for (const auto& choice : choices)
-    {
-        SCOPED_TRACE (choice.when);
-        host.chooseProgram (choice.program);
-        EXPECT_GE (host.blocksUntil ([&] { return displays (host, choice.values); }, 8), 0)
-            << "its controls never showed the program";
-        host.waitForBlocks (8);
-        expectValues (host, choice.values, choice.when);
-        EXPECT_EQ (host.currentProgram(), choice.program);
+        SCOPED_TRACE (withWindow ? "the plug-in's window open, on its thread" : "from another thread");
+        ArdourStandIn host;
+        ASSERT_TRUE (host.isLoaded());
+        EXPECT_EQ (host.numPrograms(), 12);
+        if (withWindow && !host.openEditor())
+        {
+            std::cout
+                << "[ SKIPPED  ] the program chosen with the plug-in's window open needs an X display\n";
+            continue;
+        }
+        host.startAudio();
+        makeFifthProgram (host);
+        expectValues (host, fifthProgram, "after the host's own values", withWindow);
+
+        const struct
+        {
+            int program;
+            const std::vector<Expected>& values;
+            const char* when;
+        } choices[] = {{0, firstProgram, "after choosing the first program"},
+                       {fifth, fifthProgram, "after choosing the fifth program again"}};
+        for (const auto& choice : choices)
+        {
+            SCOPED_TRACE (choice.when);
+            const auto editsBefore = host.edits();
+            if (withWindow)
+                host.chooseProgram (choice.program);
+            else
+                std::thread ([&] { host.chooseProgram (choice.program); }).join();
+            const auto follows = [&]
+            { return withWindow ? displays (host, choice.values) : keeps (host, choice.values); };
+            EXPECT_GE (host.blocksUntil (follows, VST3TestHost::fewBlocks), 0)
+                << "the host never had the program";
+            host.waitForBlocks (8);
+            expectValues (host, choice.values, choice.when, withWindow);
+            EXPECT_EQ (host.currentProgram(), choice.program);
+            if (!withWindow)
+                EXPECT_EQ (host.edits(), editsBefore) << "the plug-in edited values the host never touched";
+        }
+        EXPECT_EQ (host.gestures(), 0) << "the host recorded gestures it never made";
+        host.stopAudio();
+        host.closeEditor();
     }
-    EXPECT_EQ (host.gestures(), 0) << "the host recorded gestures it never made";
-    host.stopAudio();
-    host.closeEditor();
 }
 
 // Ardour reopens a session with the program it remembers and then the saved states, with no block
@@ -163,6 +190,7 @@ TEST (ArdourHost, AReopenedSessionKeepsItsProgramOnBothChannels)
             EXPECT_TRUE (reopened.component == session.component)
                 << "the reopened session saves another state";
             EXPECT_EQ (host.gestures(), 0) << "the host recorded gestures it never made";
+            EXPECT_EQ (host.edits(), 0) << "the plug-in edited values the host restored";
             host.stopAudio();
             host.closeEditor();
         }

@@ -73,7 +73,7 @@ TEST (HostNotices, EveryParameterOfTheHostShowsTheProgramItChose)
             ASSERT_TRUE (window->waitUntilShown (display));
         }
 
-        VST3TestHost::EditRecorder edits (*plugin);
+        VST3TestHost::GestureCounter counter (*plugin);
         VST3TestHost::AudioThread audio (*plugin);
         if (caller == Caller::otherThreadBypassed)
         {
@@ -94,7 +94,8 @@ TEST (HostNotices, EveryParameterOfTheHostShowsTheProgramItChose)
         // show the program that plays.
         const auto expectFollows = [&] (const auto& expected, const char* when)
         {
-            const auto blocks = audio.blocksUntil ([&] { return shows (*plugin, expected); }, 8);
+            const auto blocks =
+                audio.blocksUntil ([&] { return shows (*plugin, expected); }, VST3TestHost::fewBlocks);
             EXPECT_GE (blocks, 0) << "the host's parameters never showed the program " << when;
             expectShows (*plugin, expected, when);
         };
@@ -118,7 +119,7 @@ TEST (HostNotices, EveryParameterOfTheHostShowsTheProgramItChose)
         // Nothing comes later to undo it.
         audio.waitForBlocks (8);
         expectShows (*plugin, VST3TestHost::fifthProgram, "a few blocks later");
-        EXPECT_EQ (edits.gestures(), 0) << "the host recorded gestures it never made";
+        EXPECT_EQ (counter.gestures(), 0) << "the host recorded gestures it never made";
 
         window.reset();
         editor.reset();

@@ -175,7 +175,7 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
 
         auto plugin = VST3TestHost::load (44100.0, 512);
         ASSERT_NE (plugin, nullptr);
-        VST3TestHost::EditRecorder edits (*plugin);
+        VST3TestHost::GestureCounter counter (*plugin);
         // The session loads while the engine holds the track; then it plays.
         VST3TestHost::AudioThread audio (*plugin, true);
         plugin->setCurrentProgram (savedProgram);
@@ -190,6 +190,6 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
         juce::MemoryBlock reopened;
         plugin->getStateInformation (reopened);
         EXPECT_TRUE (reopened == saved) << "the reopened session saves another state";
-        EXPECT_EQ (edits.gestures(), 0) << "the host heard edits it never made";
+        EXPECT_EQ (counter.gestures(), 0) << "the host heard edits it never made";
     }
 }

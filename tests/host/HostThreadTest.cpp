@@ -1,13 +1,12 @@
 // Values a host is sent when it changes the program off the plug-in's message thread, with blocks on
 // an audio thread of its own: a stored state may hold anything a document says, but the host's
-// parameters show each parameter's own value within a few blocks, never another one, and never as
-// an edit of its parameters.
+// parameters show each parameter's own value within a few blocks, never another one, and never with
+// an edit gesture.
 
 #include "VST3TestHost.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -96,7 +95,7 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
     audio.waitForBlocks (4);
 
     ReceivedValues received (*plugin);
-    VST3TestHost::EditRecorder edits (*plugin);
+    VST3TestHost::GestureCounter counter (*plugin);
     std::thread ([&] { plugin->setCurrentProgram (3); }).join();
 
     const auto showsProgram = [&]
@@ -106,7 +105,7 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
                 return false;
         return true;
     };
-    const auto blocks = audio.blocksUntil (showsProgram, 32);
+    const auto blocks = audio.blocksUntil (showsProgram, VST3TestHost::fewBlocks);
     EXPECT_GE (blocks, 0) << "the host's parameters never showed the third program";
     audio.waitForBlocks (4);
 
@@ -124,7 +123,6 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
         else
             for (const auto value : sent->second)
                 EXPECT_EQ (value, c.expected) << "the host was sent another value";
-        EXPECT_FALSE (edits.edited (index)) << "a host's program change came back to it as an edit";
     }
-    EXPECT_EQ (edits.gestures(), 0);
+    EXPECT_EQ (counter.gestures(), 0) << "the host recorded gestures it never made";
 }

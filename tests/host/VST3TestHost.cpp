@@ -125,27 +125,15 @@ const std::vector<Expected> fifthProgram = {
     {"onBypass", 1.0f}, {"inputVol", 0.5f}, {"distortionType", 0.25f}, {"distortion", 0.5f},
     {"tone", 0.8f},     {"level", 0.5f},    {"dryWet", 1.0f},          {"oversampling", 1.0f / 3.0f}};
 
-EditRecorder::EditRecorder (juce::AudioPluginInstance& plugin)
+GestureCounter::GestureCounter (juce::AudioPluginInstance& plugin)
     : plugin_ (plugin)
 {
     plugin_.addListener (this);
 }
 
-EditRecorder::~EditRecorder()
+GestureCounter::~GestureCounter()
 {
     plugin_.removeListener (this);
-}
-
-bool EditRecorder::edited (int index) const
-{
-    const std::lock_guard<std::mutex> lock (mutex_);
-    return std::find (edited_.begin(), edited_.end(), index) != edited_.end();
-}
-
-void EditRecorder::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
-{
-    const std::lock_guard<std::mutex> lock (mutex_);
-    edited_.push_back (index);
 }
 
 namespace

@@ -43,6 +43,10 @@ int parameterIndex (juce::AudioPluginInstance& plugin, const juce::String& name)
 // The parameter the host sees with this name (a test failure and the first one when there is none).
 juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 
+// The blocks within which a host's controls follow a change it made: a few, as a user sees it. The
+// bound is for a fault; on an idle machine they follow within FEW_MEASURED.
+constexpr int fewBlocks = 16;
+
 // A parameter's value the host should show.
 struct Expected
 {
@@ -52,26 +56,24 @@ struct Expected
 // The first program as the plug-in starts, and the fifth with the host's own Heavy, tone 0.8 and 2x.
 extern const std::vector<Expected> firstProgram, fifthProgram;
 
-// What a host records as the user's: the plug-in's edit gestures (its beginEdit calls) and the
-// parameters it edits (its performEdit calls, and the host's own changes of its values).
-class EditRecorder : private juce::AudioProcessorListener
+// Counts the edit gestures the plug-in starts with the host (its beginEdit calls), which a host
+// records as the user's. (This hosting tells the plug-in's edits from its other notices to no
+// listener: both reach the parameters' listeners alike.)
+class GestureCounter : private juce::AudioProcessorListener
 {
 public:
-    explicit EditRecorder (juce::AudioPluginInstance& plugin);
-    ~EditRecorder() override;
+    explicit GestureCounter (juce::AudioPluginInstance& plugin);
+    ~GestureCounter() override;
 
     int gestures() const { return gestures_.load(); }
-    bool edited (int index) const;
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures_; }
 
     juce::AudioPluginInstance& plugin_;
     std::atomic<int> gestures_{0};
-    mutable std::mutex mutex_;
-    std::vector<int> edited_;
 };
 
 // Blocks of a phase-continuous sine processed on a thread of the host's own, paced as a DAW's audio
