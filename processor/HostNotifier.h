@@ -40,6 +40,12 @@ class IComponentHandler;
 // value the host has set since (the host's own value goes out), or a value kept before a restore.
 // A flush (a process call with no audio) runs no block, and sends only what the wrapper kept, which
 // a host-started load never adds to.
+// Neither edits nor output changes reach a host's parameter objects in every host (JUCE's own
+// hosting shows only performEdit or a re-read of the controller's values). So after a program
+// change through the program parameter the framework's wrapper has its controller take the new
+// values at once and, from the message loop once the host's call has returned, asks the host to
+// read them again (restartComponent with kParamValuesChanged), as it does after a restore; that is
+// the framework's part, not this class's.
 //
 // Loads run one at a time under the owner's load lock. A load records the value it gave each
 // parameter it wrote; before the lock goes it publishes them, numbered, and only once the lock is
