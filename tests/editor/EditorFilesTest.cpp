@@ -4,7 +4,6 @@
 #include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
-#include "editor/presets/FactoryPresets.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "EditorFolderFixture.h"
@@ -16,7 +15,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <csignal>
@@ -24,8 +25,54 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace
+{
+// Another editor saving a preset while the factory copy runs: the first file put in place whose
+// text is copiedText finds savedText saved under target just before. Armed and seen on the
+// message thread only.
+struct SaveMeanwhile
+{
+    const char* copiedText;
+    std::string target;
+    const char* savedText;
+    int saves = 0;
+};
+thread_local SaveMeanwhile* saveMeanwhile = nullptr;
+
+bool holdsText (int fd, const char* text)
+{
+    const auto expected = std::strlen (text);
+    char buffer[256];
+    const auto name = "/proc/self/fd/" + std::to_string (fd);
+    const int in = ::open (name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const auto length = ::read (in, buffer, sizeof (buffer));
+    ::close (in);
+    return length >= 0 && (size_t)length == expected && std::memcmp (buffer, text, expected) == 0;
+}
+} // namespace
+
+// Stands in for the C library's fsync in this program: the file writer calls it by name on a
+// finished temporary file, after the copy looked at the target and before the file takes the
+// target's name. The real fsync is the system call itself.
+extern "C" int fsync (int fd)
+{
+    if (auto* save = saveMeanwhile; save != nullptr && save->saves == 0 && holdsText (fd, save->copiedText))
+    {
+        const int out = ::open (save->target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const auto length = std::strlen (save->savedText);
+        if (out >= 0 && ::write (out, save->savedText, length) == (ssize_t)length)
+            ++save->saves;
+        if (out >= 0)
+            ::close (out);
+    }
+    return (int)::syscall (SYS_fsync, fd);
+}
 
 namespace
 {
@@ -186,18 +233,6 @@ int requestWithOneProcessToSpare (const juce::File& target)
 class EditorFilesTest : public EditorFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        EditorFolderFixture::SetUp();
-        FactoryPresets::forgetCopiesForTests();
-    }
-
-    void TearDown() override
-    {
-        FactoryPresets::forgetCopiesForTests();
-        EditorFolderFixture::TearDown();
-    }
-
     // Opens an editor and closes it again, as a host does.
     static void openAndClose()
     {
@@ -250,7 +285,7 @@ TEST_F (EditorFilesTest, FactoryCopyWithAFailedFileIsRecordedAndNeverReplacesEdi
         ASSERT_TRUE (factory.deleteRecursively());
         ASSERT_TRUE (user.deleteRecursively());
         PluginFolders::settingsFile().deleteFile();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
 
         ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
         ASSERT_TRUE (c.setUp (factory.getChildFile ("Odd.tvrp"), user.getChildFile ("Odd.tvrp")));
@@ -269,7 +304,7 @@ TEST_F (EditorFilesTest, FactoryCopyWithAFailedFileIsRecordedAndNeverReplacesEdi
         // Edited, then opened again in this process and in a later one: the edit stays.
         ASSERT_TRUE (user.getChildFile ("Lead.tvrp").replaceWithText ("edited"));
         openAndClose();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "edited");
         c.check (user.getChildFile ("Odd.tvrp"));
@@ -308,7 +343,7 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         SCOPED_TRACE (c.name);
         const auto factory = PluginFolders::factoryPresetFolder();
         const auto user = PluginFolders::userPresetFolder();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
 
         ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
         ASSERT_TRUE (writeText (factory.getChildFile ("New.tvrp"), "factory new"));
@@ -326,7 +361,7 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         EXPECT_FALSE (user.getChildFile ("New.tvrp").exists());
 
         // ...and a later process adds it back without touching the user's own.
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
@@ -583,7 +618,7 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (user.deleteRecursively());
         ASSERT_TRUE (settings.deleteFile());
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "mine"));
         ASSERT_TRUE (c.place());
 
@@ -603,7 +638,7 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
         {
             EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
         }
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
     }
@@ -712,7 +747,7 @@ TEST_F (EditorFilesTest, ASettingsFileThatIsALinkIsReplacedAndWhatItNamedIsKept)
         ASSERT_TRUE (settings.deleteFile());
         ASSERT_TRUE (elsewhere.deleteRecursively());
         ASSERT_TRUE (elsewhere.createDirectory().wasOk());
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
 
         if (c.text != nullptr)
         {
@@ -765,7 +800,7 @@ TEST_F (EditorFilesTest, FactoryCopyLeavesUserPresetsThatAreLinksAlone)
         ASSERT_TRUE (user.deleteRecursively());
         ASSERT_TRUE (settings.deleteFile());
         ASSERT_TRUE (elsewhere.deleteRecursively());
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         if (c.settingsText != nullptr)
         {
             ASSERT_TRUE (writeText (settings, c.settingsText));
@@ -823,7 +858,7 @@ TEST_F (EditorFilesTest, FactoryCopyThatOnlyAddsKeepsAPresetSavedWhileItRuns)
         for (const auto& folder : {factory, fallback, user})
             ASSERT_TRUE (folder.deleteRecursively());
         settings.deleteFile();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         if (c.settingsText != nullptr)
         {
             ASSERT_TRUE (writeText (settings, c.settingsText));
@@ -831,17 +866,13 @@ TEST_F (EditorFilesTest, FactoryCopyThatOnlyAddsKeepsAPresetSavedWhileItRuns)
         ASSERT_TRUE (writeText (c.source.getChildFile ("Lead.tvrp"), "factory lead"));
         ASSERT_TRUE (writeText (c.source.getChildFile ("New.tvrp"), "factory new"));
 
-        int saves = 0;
-        FactoryPresets::setBeforeCopyWriteForTests (
-            [&saves] (const juce::File& target)
-            {
-                if (target.getFileName() == "New.tvrp")
-                    saves += target.replaceWithText ("saved meanwhile") ? 1 : 0;
-            });
+        SaveMeanwhile save{"factory new", user.getChildFile ("New.tvrp").getFullPathName().toStdString(),
+                           "saved meanwhile"};
+        saveMeanwhile = &save;
         openAndClose();
-        FactoryPresets::setBeforeCopyWriteForTests ({});
+        saveMeanwhile = nullptr;
 
-        EXPECT_EQ (saves, 1);
+        EXPECT_EQ (save.saves, 1);
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "factory lead");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(),
                    juce::String (c.replaces ? "factory new" : "saved meanwhile"));

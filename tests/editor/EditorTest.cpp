@@ -1,7 +1,6 @@
 #include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
-#include "editor/presets/FactoryPresets.h"
 #include "editor/widgets/ArtworkImage.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
@@ -356,7 +355,7 @@ TEST_F (EditorTest, SettingsFileIsReadLenientlyAndRewrittenOnClose)
         SCOPED_TRACE (c.what);
         PluginFolders::userPresetFolder().deleteRecursively();
         PluginFolders::settingsFile().getParentDirectory().deleteRecursively();
-        FactoryPresets::forgetCopiesForTests(); // each case opens as a new host session would
+        startNewSession(); // each case opens as a new host session would
         if (c.text != nullptr)
         {
             PluginFolders::settingsFile().create();
