@@ -25,11 +25,18 @@ case "${1:-}" in
         ;;
 esac
 
+# One query for every package: a package dpkg does not know is left out of the answer (and makes
+# the query exit non-zero), and so counts as missing.
+declare -A installed=()
+while read -r package status; do
+    if [ "$status" = "install ok installed" ]; then
+        installed[$package]=1
+    fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+
 missing=()
 for package in "${packages[@]}"; do
-    # Captured whole, not piped into an early-exiting reader (SIGPIPE under pipefail).
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
+    [ -n "${installed[$package]:-}" ] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -20,15 +20,22 @@ cp "$source/scripts/install-dependencies.sh" "$repo/scripts/"
 printf '#!/bin/sh\nexit 42\n' >"$repo/scripts/check-format.sh"
 chmod +x "$repo/scripts/check-format.sh"
 
-# dpkg-query reports the packages listed in $log/installed as installed, no other.
+# dpkg-query answers for the packages listed in $log/installed, one "name status" line each, and
+# exits non-zero when it does not know every package asked for, as dpkg-query -W does.
 cat >"$bin/dpkg-query" <<'STAND_IN'
 #!/bin/sh
-for last; do :; done
-[ -f "$TARQUEL_STAND_IN_LOG/installed" ] || exit 1
-while read -r package; do
-    [ "$package" = "$last" ] && printf 'install ok installed' && exit 0
-done <"$TARQUEL_STAND_IN_LOG/installed"
-exit 1
+status=0
+for asked; do
+    case "$asked" in -*) continue ;; esac
+    known=1
+    if [ -f "$TARQUEL_STAND_IN_LOG/installed" ]; then
+        while read -r package; do
+            [ "$package" = "$asked" ] && known=0 && echo "$asked install ok installed"
+        done <"$TARQUEL_STAND_IN_LOG/installed"
+    fi
+    [ "$known" = 0 ] || status=1
+done
+exit "$status"
 STAND_IN
 # apt-get: one line per call, its arguments; the frontend of each call in a second log.
 cat >"$bin/apt-get" <<'STAND_IN'
