@@ -7,6 +7,7 @@
 // --editor, instead, as the settings file of an editor being opened (needs a display).
 //
 //   ./build/bench/TarquelDocumentReadBenchmark [--only <part of a name>] [--limit <seconds>]
+//                                              [--part <k>/<n>]
 //   xvfb-run -a -s "-screen 0 1024x768x24" ./build/bench/TarquelDocumentReadBenchmark --editor
 //
 // A read that takes longer than the limit (120 s unless given) is ended and reported as such.
@@ -436,6 +437,7 @@ int main (int argc, char** argv)
     bool editor = false;
     int limitSeconds = 120;
     std::string only;
+    int part = 1, parts = 1; // --part k/n: every n-th document from the k-th, to share the work
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
@@ -445,9 +447,12 @@ int main (int argc, char** argv)
             limitSeconds = std::atoi (argv[++i]);
         else if (argument == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (argument == "--part" && i + 1 < argc)
+            std::sscanf (argv[++i], "%d/%d", &part, &parts);
         else
         {
-            std::fprintf (stderr, "usage: %s [--editor] [--limit seconds] [--only text]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--editor] [--limit seconds] [--only text] [--part k/n]\n",
+                          argv[0]);
             return 2;
         }
     }
@@ -490,7 +495,8 @@ int main (int argc, char** argv)
     for (size_t d = 0; d < list.size(); ++d)
     {
         const auto& document = list[d];
-        if (!only.empty() && document.what.find (only) == std::string::npos)
+        if ((!only.empty() && document.what.find (only) == std::string::npos) ||
+            (int)d % std::max (parts, 1) != part - 1)
             continue;
 
         const char* mark = document.kind == Kind::ours      ? "[ours]     "
