@@ -138,9 +138,23 @@ constexpr std::string_view documentNames[] = {
     "type",          "v100Copied",    "version",      "vornelPatch",      "vornelPluginProperty",
 };
 
-bool isDocumentName (std::string_view name) noexcept
+// The tags our readers find whatever their letter case: the root of host state and preset files,
+// "Properties" in them, and "PresetProperties" in the settings file.
+constexpr std::string_view caseFreeTags[] = {"PresetProperties", "Properties", "vornelPatch"};
+
+bool equalsIgnoringCase (std::string_view a, std::string_view b) noexcept
 {
-    return std::binary_search (std::begin (documentNames), std::end (documentNames), name);
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(),
+                                               [&] (char x, char y) { return lower (x) == lower (y); });
+}
+
+bool isDocumentName (std::string_view name, bool isTag) noexcept
+{
+    if (std::binary_search (std::begin (documentNames), std::end (documentNames), name))
+        return true;
+    return isTag && std::any_of (std::begin (caseFreeTags), std::end (caseFreeTags),
+                                 [name] (std::string_view tag) { return equalsIgnoringCase (name, tag); });
 }
 
 // The document's structure as the framework's parser walks it, from the start to the end of the
@@ -200,12 +214,12 @@ private:
     }
 
     // A tag or attribute name, which the parser puts into the framework's pool of names.
-    bool readName() noexcept
+    bool readName (bool isTag) noexcept
     {
         const auto* const start = p_;
         while (p_ < end_ && isNameChar (*p_))
             ++p_;
-        return isDocumentName (std::string_view (start, (size_t)(p_ - start)));
+        return isDocumentName (std::string_view (start, (size_t)(p_ - start)), isTag);
     }
 
     // An element start from its '<' to its "/>" or '>', which opens one more level.
@@ -214,7 +228,7 @@ private:
         if (p_ == end_ || *p_ != '<' || ++elementStarts_ > maxElementStarts)
             return false;
         ++p_;
-        if (!readName())
+        if (!readName (true))
             return false;
 
         for (;;)
@@ -235,7 +249,7 @@ private:
                 return ++depth_ <= maxDepth;
             }
 
-            if (++attributes_ > maxAttributes || !readName() || !skipBlanks (false) || p_ == end_ ||
+            if (++attributes_ > maxAttributes || !readName (false) || !skipBlanks (false) || p_ == end_ ||
                 *p_++ != '=' || !skipBlanks (false) || !readAttributeValue())
                 return false;
         }

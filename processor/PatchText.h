@@ -54,10 +54,13 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 //   its tests there depend on the C library's locale, which a host thread may change.
 // - At most maxDepth open elements: the parser recurses per level, and the framework's
 //   getAllSubText, which reads a value, copies its text once per level.
-// - Only the element and attribute names our documents use, spelled as we write them: the parser
-//   puts every name into the framework's global sorted pool of names, where each new name moves
-//   all those after it, and the pool lets go of names no longer in use only every 30 seconds, so
-//   that a stream of documents with new names makes every read slower than the one before.
+// - Only the element and attribute names our documents use, spelled as we write them, except that
+//   the tags our readers find whatever their letter case ("vornelPatch", "Properties",
+//   "PresetProperties") may have any: the parser puts every name into the framework's global
+//   sorted pool of names, where each new name moves all those after it, and the pool lets go of
+//   names no longer in use only every 30 seconds, so that a stream of documents with new names
+//   would make every read slower than the one before; the case variants of three tags are at
+//   most 2^16 names each, whatever the stream.
 // - At most maxElementStarts elements, maxAttributes attributes and maxTextNodes text nodes
 //   (each run of text with more than blanks in it, comments inside it included, and each CDATA
 //   section, even an empty one): the parser builds an element for each.

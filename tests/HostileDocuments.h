@@ -181,6 +181,10 @@ inline std::vector<HostileDocument> hostileDocuments()
          presetValueText (juce::String::repeatedString ("1<![CDATA[]]>", 50000))},
         {"2,040 fresh names of 32 bytes", freshNames (1020, random)},
         {"a name not ours", "<vornelPatch><Properties><Note/></Properties></vornelPatch>"},
-        {"a name of ours in other letter case", "<vornelPatch><properties/></vornelPatch>"},
+        // Only the root and "Properties" tags are read whatever their letter case.
+        {"a tag of ours in other letter case",
+         "<vornelPatch><Properties><value/></Properties></vornelPatch>"},
+        {"an attribute name of ours in other letter case",
+         "<vornelPatch><Properties><Value PROPERTY=\"tone\" type=\"number\"/></Properties></vornelPatch>"},
     };
 }

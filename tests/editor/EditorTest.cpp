@@ -345,11 +345,14 @@ TEST_F (EditorTest, SettingsFileIsReadLenientlyAndRewrittenOnClose)
         {"T", "<vornelPluginProperty><PresetProperties v100Copied=\"T\"/></vornelPluginProperty>", true},
         {"no", "<vornelPluginProperty><PresetProperties v100Copied=\"no\"/></vornelPluginProperty>", false},
         {"attribute missing", "<vornelPluginProperty><PresetProperties/></vornelPluginProperty>", false},
-        // Names other than ours, in spelling or letter case, are refused: the file is unreadable.
+        {"element in lower case",
+         "<vornelPluginProperty><presetproperties v100Copied=\"yes\"/></vornelPluginProperty>", true},
+        // Names other than ours are refused, and so are ours in other letter case but for the
+        // element read whatever its case: the file is unreadable.
         {"attribute in another case",
          "<vornelPluginProperty><PresetProperties V100COPIED=\"true\"/></vornelPluginProperty>", false},
-        {"element in lower case",
-         "<vornelPluginProperty><presetproperties v100Copied=\"yes\"/></vornelPluginProperty>", false},
+        {"root in another case",
+         "<VORNELPLUGINPROPERTY><PresetProperties v100Copied=\"yes\"/></VORNELPLUGINPROPERTY>", false},
         {"another root", "<other><PresetProperties v100Copied=\"yes\"/></other>", false},
         {"other element only", "<vornelPluginProperty><Other v100Copied=\"true\"/></vornelPluginProperty>",
          false},

@@ -788,9 +788,10 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
                 << "<Channel channel=\"2\" presetPath=\"C.tvrp\">" << value ("level", "0.9")
                 << "</Channel></Preset>";
     }
-    const auto document = tree ("<vornelpatch><PROPERTIES deviceProductID=\"x\" deviceVersion=\"1.1.0\" "
-                                "presetVersion=\"1.0\" activePreset=\"2\">" +
-                                presets + "</PROPERTIES></vornelpatch>");
+    // Through the guard: the root and "Properties" tags are read whatever their letter case.
+    const auto document = parse ("<vornelpatch><PROPERTIES deviceProductID=\"x\" deviceVersion=\"1.1.0\" "
+                                 "presetVersion=\"1.0\" activePreset=\"2\">" +
+                                 presets + "</PROPERTIES></vornelpatch>");
 
     Processor processor;
     processor.prepareToPlay (48000.0, 128);
@@ -1264,7 +1265,13 @@ TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
         {"a byte-order mark before the root", utf8 ("\xef\xbb\xbf<Value/>"), false},
         {"a tag name not ours", "<Note/>", false},
         {"an attribute name not ours", "<Value name=\"1\"/>", false},
-        {"a tag name of ours in other letter case", "<value/>", false},
+        {"the tags read whatever their letter case, in other case",
+         "<VORNELpatch><properties/><PRESETproperties/></vornelpatch>", true},
+        {"another tag name of ours in other letter case", "<value/>", false},
+        {"an attribute name of ours in other letter case", "<Value PROPERTY=\"1\"/>", false},
+        {"a tag read whatever its case, as an attribute name in other case", "<Value PROPERTIES=\"1\"/>",
+         false},
+        {"the settings file's root in other letter case", "<VornelPluginProperty/>", false},
         {"a name of ours cut short", "<Valu/>", false},
         {"a name of ours and more", "<Value1/>", false},
         {"a value at the length bound", valueOf ("x", bytes), true},
@@ -1459,6 +1466,8 @@ TEST (PatchDocument, HandEditedPresetsLoad)
         {"a processing instruction after the root", ours + "<?x?>\n"},
         {"notes after the root", ours + "bass & treble <!DOCTYPE x> <?x"},
         {"single-quoted values", ours.replace ("\"", "'")},
+        {"the root and Properties tags in other letter case",
+         ours.replace ("<vornelPatch", "<VORNELPATCH").replace ("<Properties", "<properties")},
         {"type before property",
          ours.replace ("property=\"tone\" type=\"number\"", "type=\"number\" property=\"tone\"")},
     };
