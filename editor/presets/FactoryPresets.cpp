@@ -125,7 +125,8 @@ CopyRecord readCopyRecord (const juce::File& settingsFile)
     if (root == nullptr)
         return CopyRecord::unreadable;
 
-    // The root's own tag is not checked; the element is found whatever its letter case.
+    // The root's tag is not compared: the document guard has let through only names of ours, as
+    // we spell them. The element is found whatever its letter case, which the guard allows it.
     for (auto* element : root->getChildIterator())
         if (element->getTagName().equalsIgnoreCase ("PresetProperties"))
             return element->getBoolAttribute ("v100Copied") ? CopyRecord::copied : CopyRecord::notCopied;
