@@ -2,11 +2,12 @@
 # Installs what building and testing the plug-in needs from Debian's packages.
 set -euo pipefail
 
-# make: GCC's link-time optimisation runs its parallel jobs through it. openbox: the real-key
+# make: GCC's link-time optimisation runs its parallel jobs through it. patch: the configure step
+# applies the framework patches in cmake/patches. openbox: the real-key
 # editor tests run under a window manager, as on every desktop; x11-utils: xprop, with which
 # scripts/with-window-manager.sh sees the window manager take the display. ardour: a headless
 # Ardour session loads, saves and reopens the plug-in as a DAW does.
-packages=(cmake ninja-build make g++ pkgconf juce-modules-source libxcursor-dev
+packages=(cmake ninja-build make patch g++ pkgconf juce-modules-source libxcursor-dev
           libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core libxtst-dev
           clang-format openbox x11-utils ardour)
 
