@@ -122,19 +122,28 @@ private:
     Display* display_;
     XErrorHandler previous_ = nullptr;
 };
+
+class HostedEditorClosing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (host.display() == nullptr)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        if (loadedBefore())
+            GTEST_SKIP() << "the plug-in was loaded before this host's handler: run in a process of its own, "
+                            "as ctest does";
+    }
+
+    GtkLikeHost host;
+    const TemporaryHome home;
+};
 } // namespace
 
-TEST (HostedEditorClosing, TheHostsWindowDestroyedFirstLeavesTheHostsXErrorHandlerAlone)
+TEST_F (HostedEditorClosing, TheHostsWindowDestroyedFirstLeavesTheHostsXErrorHandlerAlone)
 {
-    GtkLikeHost host;
-    if (host.display() == nullptr)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    if (loadedBefore())
-        GTEST_SKIP() << "the plug-in was loaded before this host's handler: run in a process of its own, as "
-                        "ctest does";
     ASSERT_EQ (hostErrorsFromOneBadRequest (host.display()), 1);
 
-    const TemporaryHome home;
     {
         rawview::Instance plugin (VST3TestHost::bundle());
         ASSERT_TRUE (plugin.isLoaded());
@@ -184,16 +193,8 @@ int laterHandler (Display* display, XErrorEvent* event)
 
 // The plug-in's handler cannot be taken out from under a handler installed after it: it stays,
 // passing everything on, and its code stays loaded after the plug-in is unloaded.
-TEST (HostedEditorClosing, AHostHandlerInstalledWhileTheEditorIsOpenStillWorksAfterTheUnload)
+TEST_F (HostedEditorClosing, AHostHandlerInstalledWhileTheEditorIsOpenStillWorksAfterTheUnload)
 {
-    GtkLikeHost host;
-    if (host.display() == nullptr)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    if (loadedBefore())
-        GTEST_SKIP() << "the plug-in was loaded before this host's handler: run in a process of its own, as "
-                        "ctest does";
-
-    const TemporaryHome home;
     {
         rawview::Instance plugin (VST3TestHost::bundle());
         ASSERT_TRUE (plugin.isLoaded());
