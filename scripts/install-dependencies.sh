@@ -5,9 +5,10 @@
 # Usage: install-dependencies.sh plugin|tests
 set -euo pipefail
 
-# make: GCC's link-time optimisation runs its parallel jobs through it. libxcursor-dev: JUCE's
-# package needs it but does not name it. fonts-dejavu-core: the editor draws its text with it.
-plugin=(cmake ninja-build make g++ pkgconf juce-modules-source libxcursor-dev fonts-dejavu-core)
+# make: GCC's link-time optimisation runs its parallel jobs through it. patch: the configure step
+# applies the framework patches in cmake/patches. libxcursor-dev: JUCE's package needs it but does
+# not name it. fonts-dejavu-core: the editor draws its text with it.
+plugin=(cmake ninja-build make patch g++ pkgconf juce-modules-source libxcursor-dev fonts-dejavu-core)
 
 # GoogleTest and Google Benchmark: the suites and benchmarks. xvfb, xauth: a virtual display for
 # the editor tests. libxtst-dev: real pointer and key events in the host tests. openbox: the

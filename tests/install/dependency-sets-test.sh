@@ -60,7 +60,7 @@ export PATH="$bin:$PATH" HOME="$work/home" TARQUEL_STAND_IN_LOG="$log"
 mkdir -p "$HOME"
 
 testPackages=(ardour openbox x11-utils xvfb xauth libxtst-dev libgtest-dev libbenchmark-dev clang-format)
-pluginPackages=(cmake ninja-build make g++ pkgconf juce-modules-source libxcursor-dev fonts-dejavu-core)
+pluginPackages=(cmake ninja-build make patch g++ pkgconf juce-modules-source libxcursor-dev fonts-dejavu-core)
 failures=0
 
 fail() {
