@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the plug-in and installs it where VST3 hosts look (~/.vst3).
+# Installs what the plug-in needs, builds the plug-in and installs it where VST3 hosts look (~/.vst3).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-dependencies.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/install-dependencies.sh plugin
+# Without the tests and benchmarks, whose GoogleTest and Google Benchmark only ./test.sh installs.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUEL_BUILD_TESTS=OFF -DTARQUEL_BUILD_BENCH=OFF
 cmake --build build --target TarquelVR5812_VST3
 
 mkdir -p "$HOME/.vst3"

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-dependencies.sh
+scripts/install-dependencies.sh tests
 scripts/check-format.sh
 jobs=$(nproc)
 
@@ -40,7 +40,8 @@ cmake --build build-asan -j "$jobs" --target TarquelDspTests TarquelProcessorTes
 (cd build-asan && ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0" UBSAN_OPTIONS="print_stacktrace=1" \
      "${run[@]}" ctest --output-on-failure -j "$jobs" -E "^ArtworkGenerator\\.")
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Tests and benchmarks on, whatever ./install.sh left in the folder's cache.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUEL_BUILD_TESTS=ON -DTARQUEL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 
 cd build

@@ -7,13 +7,16 @@
 // --editor, instead, as the settings file of an editor being opened (needs a display).
 //
 //   ./build/bench/TarquelDocumentReadBenchmark [--only <part of a name>] [--limit <seconds>]
+//                                              [--part <k>/<n>]
 //   xvfb-run -a -s "-screen 0 1024x768x24" ./build/bench/TarquelDocumentReadBenchmark --editor
 //
 // A read that takes longer than the limit (120 s unless given) is ended and reported as such.
 //
 // The documents: the plug-in's own largest state (every preset path 4,095 bytes of characters the
 // writer escapes), every row of the hostile-document table of the tests, the slow shapes the
-// guard refuses, and the costliest documents the guard still lets through. The report gives the
+// guard refuses, the costliest documents the guard still lets through, and the last of 1,000
+// documents with fresh names read one after another in one process (the framework keeps the names
+// it has parsed in a global pool). The report gives the
 // fastest of five fresh processes per read (other work on the machine only adds to a read's time)
 // and ends with the verdict: no document but our own costs more than the largest state read beside
 // it (within the 10 % by which two reads of the same work differ here), and no settings file makes
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,8 @@ struct Document
     std::string what;
     Kind kind;
     std::function<juce::String()> make;
+    // Documents with fresh names read before it in the same process, untimed.
+    int readBefore = 0;
 };
 
 juce::String repeated (const char* piece, int times)
@@ -106,7 +112,7 @@ juce::String presetWithToneText (const juce::String& text, int levels)
 {
     return "<vornelPatch version=\"1.0\"><Properties deviceProductID=\"" TARQUEL_PRODUCT_ID
            "\" deviceVersion=\"1.1.0\" presetVersion=\"1.0\"><Value property=\"tone\" type=\"number\">" +
-           repeated ("<a>", levels) + text + repeated ("</a>", levels) +
+           repeated ("<Value>", levels) + text + repeated ("</Value>", levels) +
            "</Value></Properties></vornelPatch>";
 }
 
@@ -114,21 +120,23 @@ juce::String presetWithToneText (const juce::String& text, int levels)
 juce::String stateWithToneText (const juce::String& text, int levels)
 {
     return "<vornelPatch version=\"1.0\"><Properties deviceProductID=\"" TARQUEL_PRODUCT_ID
-           "\" deviceVersion=\"1.1.0\" presetVersion=\"1.0\" activePreset=\"0\"><Preset program=\"0\" "
+           "\" deviceVersion=\"1.1.0\" presetVersion=\"1.0\" activePreset=\"0\"><Preset preset=\"0\" "
            "activeChannel=\"0\"><Channel channel=\"0\" presetPath=\"Init.tvrp\"><Value property=\"tone\" "
            "type=\"number\">" +
-           repeated ("<a>", levels) + text + repeated ("</a>", levels) +
+           repeated ("<Value>", levels) + text + repeated ("</Value>", levels) +
            "</Value></Channel></Preset></Properties></vornelPatch>";
 }
 
 std::vector<Document> documents()
 {
     std::vector<Document> list;
+    // The costliest state we write first, the one each document is timed beside: DEL is written as
+    // a character reference, which the parser reads more slowly than a named one.
     list.push_back (
-        {"our largest state: 24 paths of 4,095 '\"'", Kind::ours, [] { return largestState ("\""); }});
+        {"our largest state: 24 paths of 4,095 DEL", Kind::ours, [] { return largestState ("\x7f"); }});
+    list.push_back ({"our state: 24 paths of 4,095 '\"'", Kind::ours, [] { return largestState ("\""); }});
     list.push_back ({"our state: 24 paths of 4,092 bytes of U+10FFFF", Kind::ours,
                      [] { return largestState ("\xf4\x8f\xbf\xbf"); }});
-    list.push_back ({"our state: 24 paths of 4,095 DEL", Kind::ours, [] { return largestState ("\x7f"); }});
 
     // The shapes found slow, as found (under 1 MiB, the size bound then).
     list.push_back ({"170,000 references in one value (xy&lt;), 1,020,000 bytes", Kind::refused,
@@ -167,19 +175,32 @@ std::vector<Document> documents()
                      [] { return stateWithToneText (repeated ("&lt;", patchtext::maxTextBytes / 4), 3); }});
     list.push_back ({"all text at the bound in digits, in a value 8 levels down", Kind::accepted,
                      [] { return stateWithToneText (repeated ("1", patchtext::maxTextBytes), 3); }});
-    list.push_back ({"1,024 distinct attribute names of 32 bytes", Kind::accepted,
+    list.push_back (
+        {"24 values of 4,095 '<' as &#060;", Kind::accepted, [] { return manyValues ("&#060;", 4095, 24); }});
+    list.push_back ({"1,000 values of 159 character references, filling the document", Kind::refused,
+                     [] { return manyValues ("&#1;", 159, 1000); }});
+    list.push_back ({"all references a document may hold, 1,000 short values of them", Kind::accepted,
+                     [] { return manyValues ("&#1;", patchtext::maxReferences / 1000, 1000); }});
+    list.push_back ({"1,024 attributes", Kind::accepted, [] {
+                         return "<vornelPatch" + repeated (" version=\"1.0\"", patchtext::maxAttributes) +
+                                "/>";
+                     }});
+    list.push_back ({"1,024 elements", Kind::accepted, [] {
+                         return "<vornelPatch>" + repeated ("<Value/>", patchtext::maxElementStarts - 1) +
+                                "</vornelPatch>";
+                     }});
+    list.push_back ({"1,024 empty CDATA sections between the characters of a value", Kind::accepted, [] {
+                         return presetWithToneText (repeated ("1<![CDATA[]]>", patchtext::maxTextNodes), 0);
+                     }});
+    // A stream of documents, each with names the framework's pool has not held yet; timed is the
+    // last, read after the others in the same process.
+    list.push_back ({"the 1,000th document of 2,040 fresh 32-byte names in a row", Kind::refused,
                      []
                      {
-                         juce::MemoryOutputStream text;
-                         text << "<vornelPatch";
-                         for (int i = 0; i < patchtext::maxAttributes; ++i)
-                             text << " " << repeated ("n", patchtext::maxNameBytes - 10)
-                                  << juce::String (i).paddedLeft ('0', 10) << "=\"\"";
-                         text << "/>";
-                         return text.toString();
-                     }});
-    list.push_back ({"1,023 elements of distinct 32-byte names", Kind::accepted,
-                     [] { return longNames (patchtext::maxElementStarts - 1, patchtext::maxNameBytes); }});
+                         std::mt19937 random (1000);
+                         return freshNames (1020, random);
+                     },
+                     999});
     return list;
 }
 
@@ -221,8 +242,10 @@ int runChild (int documentIndex, int road)
     double cpuMicros = 0.0;
     {
         const juce::ScopedJuceInitialiser_GUI gui;
+        const auto list = documents();
         const auto text =
-            documentIndex < 0 ? juce::String (ordinarySettings) : documents()[(size_t)documentIndex].make();
+            documentIndex < 0 ? juce::String (ordinarySettings) : list[(size_t)documentIndex].make();
+        const auto readBefore = documentIndex < 0 ? 0 : list[(size_t)documentIndex].readBefore;
         Processor processor;
         processor.prepareToPlay (44100.0, 512);
 
@@ -236,6 +259,30 @@ int runChild (int documentIndex, int road)
         const auto block = hostBlock (text);
         VornelPresetMenu menu ("presetMenu");
         menu.setRootFolder (presets.getFullPathName());
+
+        const auto read = [&] (const juce::String& document)
+        {
+            if (road == 1 || road == 2)
+                file.replaceWithData (document.toRawUTF8(), document.getNumBytesAsUTF8());
+            if (road == 0)
+            {
+                const auto before = hostBlock (document);
+                processor.setStateInformation (before.getData(), (int)before.getSize());
+            }
+            else if (road == 1)
+            {
+                menu.loadPreset (&processor, "Document.tvrp");
+            }
+            else if (road == 2)
+            {
+                FactoryPresets::readCopyRecord (settings);
+            }
+        };
+        std::mt19937 random (5812);
+        for (int i = 0; i < readBefore; ++i)
+            read (freshNames (1020, random));
+        if (readBefore > 0 && road > 0)
+            file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
         const auto cpuStart = threadCpuMicros();
         const auto start = std::chrono::steady_clock::now();
@@ -390,6 +437,7 @@ int main (int argc, char** argv)
     bool editor = false;
     int limitSeconds = 120;
     std::string only;
+    int part = 1, parts = 1; // --part k/n: every n-th document from the k-th, to share the work
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
@@ -399,9 +447,12 @@ int main (int argc, char** argv)
             limitSeconds = std::atoi (argv[++i]);
         else if (argument == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (argument == "--part" && i + 1 < argc)
+            std::sscanf (argv[++i], "%d/%d", &part, &parts);
         else
         {
-            std::fprintf (stderr, "usage: %s [--editor] [--limit seconds] [--only text]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--editor] [--limit seconds] [--only text] [--part k/n]\n",
+                          argv[0]);
             return 2;
         }
     }
@@ -444,7 +495,8 @@ int main (int argc, char** argv)
     for (size_t d = 0; d < list.size(); ++d)
     {
         const auto& document = list[d];
-        if (!only.empty() && document.what.find (only) == std::string::npos)
+        if ((!only.empty() && document.what.find (only) == std::string::npos) ||
+            (int)d % std::max (parts, 1) != part - 1)
             continue;
 
         const char* mark = document.kind == Kind::ours      ? "[ours]     "

@@ -16,12 +16,6 @@ namespace DesktopOpener
 {
 namespace
 {
-std::function<void (const juce::String&)>& testHandler()
-{
-    static std::function<void (const juce::String&)> handler;
-    return handler;
-}
-
 #if JUCE_LINUX || JUCE_BSD
 // The desktop's opener as PATH finds it now, or an empty string.
 std::string findOpener()
@@ -103,12 +97,6 @@ bool startOpener (const juce::String& target)
 
 bool openFile (const juce::File& file)
 {
-    if (auto& handler = testHandler())
-    {
-        handler (file.getFullPathName());
-        return true;
-    }
-
 #if JUCE_LINUX || JUCE_BSD
     return startOpener (file.getFullPathName());
 #else
@@ -118,21 +106,10 @@ bool openFile (const juce::File& file)
 
 bool openWebPage (const juce::URL& url)
 {
-    if (auto& handler = testHandler())
-    {
-        handler (url.toString (false));
-        return true;
-    }
-
 #if JUCE_LINUX || JUCE_BSD
     return startOpener (url.toString (true));
 #else
     return url.launchInDefaultBrowser();
 #endif
-}
-
-void setHandlerForTests (std::function<void (const juce::String&)> handler)
-{
-    testHandler() = std::move (handler);
 }
 } // namespace DesktopOpener

@@ -18,11 +18,11 @@ struct ProgramBank::PatchProgram
 
 namespace
 {
-// Documents are read by attribute position, whatever the attribute at that position is
-// called; these are the positions at which they are written.
+// A "Value" is read by the names of its attributes, wherever they stand; the other elements'
+// attributes are read by position, whatever the attribute at that position is called. These are
+// the positions at which they are written.
 namespace attributeAt
 {
-constexpr int valueProperty = 0;       // "Value": the parameter's name
 constexpr int deviceProductId = 0;     // "Properties"
 constexpr int presetVersion = 2;       // "Properties"
 constexpr int activePreset = 3;        // "Properties" of the full state
@@ -30,6 +30,13 @@ constexpr int activeChannel = 3;       // "Properties" of the current program
 constexpr int presetActiveChannel = 1; // "Preset"
 constexpr int channelPresetPath = 1;   // "Channel"
 } // namespace attributeAt
+
+// A "Value" names its parameter and the kind of its text; an element without both is no value of
+// ours, and a document holding one is refused rather than read in part.
+bool isValueElement (const juce::XmlElement& element)
+{
+    return element.hasAttribute ("property") && element.hasAttribute ("type");
+}
 
 bool isProperties (const juce::XmlElement& element)
 {
@@ -145,22 +152,31 @@ void ProgramBank::writeValueElement (juce::XmlElement& parent, int program, int 
 }
 
 //==============================================================================
-// Tags and the "type" attribute of a "Value" are not examined.
-void ProgramBank::readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const
+// Tags are not examined; text between the elements is skipped.
+bool ProgramBank::readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const
 {
     for (auto* element = first; element != nullptr; element = element->getNextElement())
     {
-        const auto name = element->getAttributeValue (attributeAt::valueProperty);
+        if (element->isTextElement())
+            continue;
+        if (!isValueElement (*element))
+            return false;
+
+        const auto& name = element->getStringAttribute ("property");
         for (const auto& info : parameterInfos_)
             if (name == info.name)
                 program.values[(size_t)channel][(size_t)info.index] =
                     patchtext::denormaliseValue (element->getAllSubText(), info);
     }
+    return true;
 }
 
 bool ProgramBank::lookUpValueElement (const juce::XmlElement& element, int& numSteps, float& value) const
 {
-    const auto name = element.getAttributeValue (attributeAt::valueProperty);
+    if (element.isTextElement() || !isValueElement (element))
+        return false;
+
+    const auto& name = element.getStringAttribute ("property");
     const auto& program = getCurrentProgramRecord();
 
     for (const auto& info : parameterInfos_)
@@ -212,7 +228,8 @@ PatchLoadResult ProgramBank::readPresetPatch (const juce::XmlElement& document, 
         return patchWrongDevice;
 
     PatchProgram staged;
-    readChannelValues (properties->getFirstChildElement(), staged, 0);
+    if (!readChannelValues (properties->getFirstChildElement(), staged, 0))
+        return patchNotRecognised;
     values = staged.values[0];
 
     return properties->getAttributeValue (attributeAt::presetVersion).getDoubleValue() > 1.0
@@ -225,6 +242,7 @@ int ProgramBank::restoreFullState (const juce::XmlElement& document)
     std::array<PatchProgram, numPrograms> staged;
     int chosenProgram = 0;
     int chosenChannel = 0;
+    bool readable = true;
 
     forEachChildElement (
         document,
@@ -251,26 +269,30 @@ int ProgramBank::restoreFullState (const juce::XmlElement& document)
                     staged[(size_t)program].activeChannel = clampChannel (activeChannel);
                     int j = 0;
 
-                    forEachChildElement (preset,
-                                         [&] (const juce::XmlElement& channelElement)
-                                         {
-                                             const auto channel = j++;
-                                             if (channel >= ProgramRecord::numChannels)
-                                                 return;
+                    forEachChildElement (
+                        preset,
+                        [&] (const juce::XmlElement& channelElement)
+                        {
+                            const auto channel = j++;
+                            if (channel >= ProgramRecord::numChannels)
+                                return;
 
-                                             staged[(size_t)program].presetPath[(size_t)channel] =
-                                                 channelElement.getAttributeValue (
-                                                     attributeAt::channelPresetPath);
-                                             if (activePreset == program && activeChannel == channel)
-                                             {
-                                                 chosenProgram = program;
-                                                 chosenChannel = channel;
-                                             }
-                                             readChannelValues (channelElement.getFirstChildElement(),
-                                                                staged[(size_t)program], channel);
-                                         });
+                            staged[(size_t)program].presetPath[(size_t)channel] =
+                                channelElement.getAttributeValue (attributeAt::channelPresetPath);
+                            if (activePreset == program && activeChannel == channel)
+                            {
+                                chosenProgram = program;
+                                chosenChannel = channel;
+                            }
+                            readable = readChannelValues (channelElement.getFirstChildElement(),
+                                                          staged[(size_t)program], channel) &&
+                                       readable;
+                        });
                 });
         });
+
+    if (!readable)
+        return getCurrentProgram();
 
     for (int i = 0; i < numPrograms; ++i)
         commitPatchProgram (i, staged[(size_t)i]);
@@ -287,6 +309,7 @@ bool ProgramBank::restoreCurrentProgram (const juce::XmlElement* document)
     const auto current = getCurrentProgram();
     PatchProgram staged;
     int j = 0; // counts channels across every "Properties"
+    bool readable = true;
 
     forEachChildElement (
         *document,
@@ -307,10 +330,14 @@ bool ProgramBank::restoreCurrentProgram (const juce::XmlElement* document)
 
                                      staged.presetPath[(size_t)channel] =
                                          channelElement.getAttributeValue (attributeAt::channelPresetPath);
-                                     readChannelValues (channelElement.getFirstChildElement(), staged,
-                                                        channel);
+                                     readable = readChannelValues (channelElement.getFirstChildElement(),
+                                                                   staged, channel) &&
+                                                readable;
                                  });
         });
+
+    if (!readable)
+        return false;
 
     commitPatchProgram (current, staged);
     return true;

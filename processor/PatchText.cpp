@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #if !JUCE_WINDOWS
 #include <fcntl.h>
@@ -63,13 +64,9 @@ bool isHexDigit (char c) noexcept
 }
 
 // Reads the reference that starts at p, just after an '&', and returns the number of UTF-8 bytes
-// it stands for; 0 when it is not of the kinds a document of ours holds. Those are the predefined
-// entities and complete decimal (at most 12 digits) or hexadecimal (at most 8) character
-// references to a Unicode scalar value other than 0: the parser looks any other name up, reading
-// on to the next ';' wherever that is, a hexadecimal reference cut off by the end of the text
-// makes it step past the terminator, and it puts any number it reads into the text as it is (0
-// ends a C string, others are not UTF-8). The writer spells every character it escapes one of
-// these ways.
+// it stands for; 0 when it is not of the kinds isWithinDocumentBounds allows: a predefined entity,
+// or a complete decimal (at most 12 digits) or hexadecimal (at most 8) character reference to a
+// Unicode scalar value other than 0. The writer spells every character it escapes one of these ways.
 int readReference (const char*& p, const char* end) noexcept
 {
     for (const auto* name : predefinedEntities)
@@ -132,12 +129,37 @@ bool skipPast (const char*& p, const char* end, const char* what) noexcept
     return true;
 }
 
+// The element and attribute names of our documents (host state, preset files, the settings file),
+// sorted for the lookup.
+constexpr std::string_view documentNames[] = {
+    "Channel",       "DeviceName",    "Preset",       "PresetProperties", "Properties",
+    "Value",         "activeChannel", "activePreset", "channel",          "deviceProductID",
+    "deviceVersion", "preset",        "presetPath",   "presetVersion",    "property",
+    "type",          "v100Copied",    "version",      "vornelPatch",      "vornelPluginProperty",
+};
+
+// The tags our readers find whatever their letter case: the root of host state and preset files,
+// "Properties" in them, and "PresetProperties" in the settings file.
+constexpr std::string_view caseFreeTags[] = {"PresetProperties", "Properties", "vornelPatch"};
+
+bool equalsIgnoringCase (std::string_view a, std::string_view b) noexcept
+{
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(),
+                                               [&] (char x, char y) { return lower (x) == lower (y); });
+}
+
+bool isDocumentName (std::string_view name, bool isTag) noexcept
+{
+    if (std::binary_search (std::begin (documentNames), std::end (documentNames), name))
+        return true;
+    return isTag && std::any_of (std::begin (caseFreeTags), std::end (caseFreeTags),
+                                 [name] (std::string_view tag) { return equalsIgnoringCase (name, tag); });
+}
+
 // The document's structure as the framework's parser walks it, from the start to the end of the
-// root element (the parser reads no further). Anything our documents never hold, and anything the
-// parser could read two ways, is refused: a comment, CDATA section, close tag or attribute value
-// that is not closed (the parser searches the rest of the text for its end once per open element),
-// a processing instruction inside the root, a name followed by a character outside ASCII, and a
-// character outside ASCII where the parser skips white space by its locale-dependent test.
+// root element (the parser reads no further), with the rules of isWithinDocumentBounds checked
+// where the parser meets what they are about.
 class StructureScan
 {
 public:
@@ -191,23 +213,22 @@ private:
         }
     }
 
-    // A tag or attribute name, which the parser looks up in the framework's sorted pool of names
-    // by comparing it character by character.
-    bool readName() noexcept
+    // A tag or attribute name, which the parser puts into the framework's pool of names.
+    bool readName (bool isTag) noexcept
     {
         const auto* const start = p_;
         while (p_ < end_ && isNameChar (*p_))
             ++p_;
-        return p_ > start && p_ - start <= maxNameBytes;
+        return isDocumentName (std::string_view (start, (size_t)(p_ - start)), isTag);
     }
 
     // An element start from its '<' to its "/>" or '>', which opens one more level.
     bool readElementStart() noexcept
     {
-        if (p_ == end_ || *p_ != '<')
+        if (p_ == end_ || *p_ != '<' || ++elementStarts_ > maxElementStarts)
             return false;
         ++p_;
-        if (!readName())
+        if (!readName (true))
             return false;
 
         for (;;)
@@ -228,16 +249,14 @@ private:
                 return ++depth_ <= maxDepth;
             }
 
-            if (!readName() || !skipBlanks (false) || p_ == end_ || *p_++ != '=' || !skipBlanks (false) ||
-                !readAttributeValue())
+            if (++attributes_ > maxAttributes || !readName (false) || !skipBlanks (false) || p_ == end_ ||
+                *p_++ != '=' || !skipBlanks (false) || !readAttributeValue())
                 return false;
         }
     }
 
     // A quoted value, which the parser builds by appending each reference and each run between
-    // them to a string that it measures, and copies whole to grow, at each: its length once read
-    // is bounded by what the longest preset path needs, and with it its references and runs, each
-    // at least a byte; all values together take no longer than a full state's longest paths.
+    // them to a string that it measures, and copies whole to grow, at each.
     bool readAttributeValue() noexcept
     {
         if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
@@ -251,7 +270,7 @@ private:
             {
                 ++p_;
                 const auto n = readReference (p_, end_);
-                if (n == 0)
+                if (n == 0 || ++references_ > maxReferences)
                     return false;
                 bytes += n;
             }
@@ -272,18 +291,38 @@ private:
         return true;
     }
 
+    // A run of text ends where markup other than a comment starts; the parser makes an element of
+    // it when it holds more than blanks.
+    bool endTextRun() noexcept
+    {
+        const auto counts = runHasText_;
+        runHasText_ = false;
+        return !counts || ++textNodes_ <= maxTextNodes;
+    }
+
     // An open element's content up to the next element start, or to the close tag that ends the
-    // root; false where the text ends first. The parser copies text character by character, and
-    // the framework's getAllSubText, which reads a value, copies it again for every level: all
-    // text together is bounded.
+    // root; false where the text ends first or a rule is broken.
     bool readContent() noexcept
     {
         while (p_ < end_)
         {
             if (*p_ != '<')
             {
-                ++p_;
-                if (++textBytes_ > maxTextBytes)
+                const auto* const start = p_;
+                if (*p_ == '&')
+                {
+                    ++p_;
+                    if (readReference (p_, end_) == 0 || ++references_ > maxReferences)
+                        return false;
+                }
+                else
+                {
+                    ++p_;
+                }
+
+                runHasText_ = runHasText_ || !isBlank (*start);
+                textBytes_ += (int)(p_ - start);
+                if (textBytes_ > maxTextBytes)
                     return false;
                 continue;
             }
@@ -293,12 +332,17 @@ private:
                 p_ += 4;
                 if (!skipPast (p_, end_, "-->"))
                     return false;
+                continue;
             }
-            else if (startsWith (p_, end_, "<![CDATA["))
+
+            if (!endTextRun())
+                return false;
+
+            if (startsWith (p_, end_, "<![CDATA["))
             {
                 p_ += 9;
                 const auto* const start = p_;
-                if (!skipPast (p_, end_, "]]>"))
+                if (!skipPast (p_, end_, "]]>") || ++textNodes_ > maxTextNodes)
                     return false;
                 textBytes_ += (int)(p_ - 3 - start);
                 if (textBytes_ > maxTextBytes)
@@ -315,6 +359,7 @@ private:
             }
             else
             {
+                // An element start; "<!" and "<?" are refused here.
                 return p_ + 1 < end_ && isNameChar (p_[1]);
             }
         }
@@ -324,25 +369,17 @@ private:
     const char* p_;
     const char* const end_;
     int depth_ = 0;
-    juce::int64 valueBytesSquared_ = 0;
+    int elementStarts_ = 0;
+    int attributes_ = 0;
+    int textNodes_ = 0;
+    int references_ = 0;
     int textBytes_ = 0;
+    bool runHasText_ = false;
+    juce::int64 valueBytesSquared_ = 0;
 };
 
 // The magic number at the start of a host data block, as the framework's copyXmlToBinary writes it.
 constexpr juce::uint32 hostBlockMagic = 0x21324356;
-
-// Whether the parser could read the '=' just passed as the one of an attribute. After an
-// attribute's '=' it skips white space, comments and processing instructions, and then takes a
-// value only in quotes: a '<' is counted as well, so that nothing it skips can hide an attribute
-// from the count. Its white-space test depends on the C library's locale for characters outside
-// ASCII, which a host thread may change before the parser runs: any of those counts as white
-// space here (what we write after an '=' is ASCII).
-bool mayOpenAttributeValue (const char* p, const char* end) noexcept
-{
-    while (p < end && (isBlank (*p) || (unsigned char)*p >= 0x80))
-        ++p;
-    return p < end && (*p == '"' || *p == '\'' || *p == '<');
-}
 
 #if !JUCE_WINDOWS
 // The whole content of a file descriptor that names a regular file of at most maxBytes,
@@ -381,37 +418,7 @@ bool readRegularFile (int fd, juce::MemoryBlock& content, size_t maxBytes)
 bool isWithinDocumentBounds (const juce::String& text) noexcept
 {
     const auto* const start = text.toRawUTF8();
-    const auto* const end = start + std::strlen (start);
-    int elementStarts = 0;
-    int attributes = 0;
-
-    for (const auto* p = start; p < end;)
-    {
-        const auto c = *p++;
-
-        if (c == '=')
-        {
-            if (mayOpenAttributeValue (p, end) && ++attributes > maxAttributes)
-                return false;
-        }
-        else if (c == '&')
-        {
-            if (readReference (p, end) == 0)
-                return false;
-        }
-        else if (c == '<')
-        {
-            const auto next = p < end ? *p : '\0';
-            if (next == '?' && elementStarts > 0)
-                return false;
-            if (next == '!' && !startsWith (p, end, "!--") && !startsWith (p, end, "![CDATA["))
-                return false;
-            if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxElementStarts)
-                return false;
-        }
-    }
-
-    return StructureScan (start, end).isWithinBounds();
+    return StructureScan (start, start + std::strlen (start)).isWithinBounds();
 }
 
 juce::String formatValue (float value, int numSteps, bool isDiscrete)
@@ -483,8 +490,6 @@ bool isTrueText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 {
-    // The framework's parser reads past the end of a string that ends inside a UTF-8
-    // sequence; our documents are plain UTF-8, so malformed text is refused.
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = std::strlen (bytes);
     if (numBytes > maxDocumentBytes || !juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes))

@@ -32,46 +32,53 @@ int readInteger (const juce::String& text);
 bool isTrueText (const juce::String& text);
 
 // Document text parsed into an element tree, or nullptr. Every document the plug-in reads (host
-// state, preset files, the settings file) comes through here, and text outside
-// isWithinDocumentBounds, or more than maxDocumentBytes, or not valid UTF-8, is refused before
-// the framework's parser sees any of it.
+// state, preset files, the settings file) comes through here, and text of more than
+// maxDocumentBytes, not valid UTF-8 (the parser reads past the end of a string that ends inside a
+// sequence) or outside isWithinDocumentBounds is refused before the framework's parser sees any
+// of it.
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
-// Whether the text stays within what our documents ever hold, so that the framework's parser can
-// take it safely and quickly. Some counts are taken on the raw text, wherever a character stands
-// (in a value, a comment, text), so they can only be higher than what the parser makes of it:
-// - at most maxElementStarts element starts, each an element the parser builds;
-// - at most maxAttributes '=' signs that the parser could take as an attribute's, those followed,
-//   after white space (any character outside ASCII counts as such), by a quote or by a '<' that
-//   may open a comment or processing instruction the parser skips. The parser puts every
-//   attribute name into the framework's global sorted string pool, where each new name moves all
-//   those after it (a cost that grows with the square of the distinct names), and the pool drops
-//   names no longer in use only when it collects garbage (on a later lookup, once it holds more
-//   than 300 names and 30 seconds have passed since it last did). Inside one of our values only
-//   an '=' that ends it, blanks aside, counts: the framework's writer escapes every '"' and '<'
-//   there, and writeDocument every "'";
-// - no "<!" other than a comment or a CDATA section: a document type, whose entities the parser
-//   expands without bounds, is never ours;
-// - no processing instruction after the first element start: one inside an element sends the
-//   parser into an endless loop;
-// - no references other than the predefined entities and complete character references to a
-//   Unicode scalar value other than 0.
-// The rest follows the structure as the parser walks it, up to the end of the root element:
-// - at most maxDepth open elements: the parser recurses per level, and wherever it searches the
-//   rest of the text for the end of something unclosed, it does so once per open level, as the
-//   framework's getAllSubText copies an element's text once per level;
-// - every comment, CDATA section, close tag and attribute value closed, every name of ASCII
-//   characters and no character outside ASCII where the parser skips white space (its test there
-//   depends on the C library's locale), no processing instruction inside the root;
-// - no attribute value of more than maxValueBytes bytes once its references are read, and the
+// Whether the text stays within what our documents, and presets edited by hand, ever hold, so
+// that the framework's parser takes it safely and quickly. The text is walked as the parser walks
+// it, from the start to the end of the root element, and each rule is checked where the parser
+// meets what it is about; the parser skips comments, does not decode CDATA sections and reads
+// nothing after the root, so nothing there is examined beyond finding its end.
+// - Before the root, only blanks, comments and processing instructions (the XML declaration
+//   among them), then the root's start: a "<!" there is a document type, whose entities the
+//   parser expands without bounds and which may name other files.
+// - Inside the root, no "<!" other than a comment or a CDATA section, and no processing
+//   instruction: followed by text, one sends the parser into an endless loop.
+// - Every comment, CDATA section, processing instruction, close tag and attribute value closed:
+//   the parser searches the rest of the text for the end of one that is not, once per open level.
+// - No character outside ASCII where the parser skips white space or where a name could go on:
+//   its tests there depend on the C library's locale, which a host thread may change.
+// - At most maxDepth open elements: the parser recurses per level, and the framework's
+//   getAllSubText, which reads a value, copies its text once per level.
+// - Only the element and attribute names our documents use, spelled as we write them, except that
+//   the tags our readers find whatever their letter case ("vornelPatch", "Properties",
+//   "PresetProperties") may have any: the parser puts every name into the framework's global
+//   sorted pool of names, where each new name moves all those after it, and the pool lets go of
+//   names no longer in use only every 30 seconds, so that a stream of documents with new names
+//   would make every read slower than the one before; the case variants of three tags are at
+//   most 2^16 names each, whatever the stream.
+// - At most maxElementStarts elements, maxAttributes attributes and maxTextNodes text nodes
+//   (each run of text with more than blanks in it, comments inside it included, and each CDATA
+//   section, even an empty one): the parser builds an element for each.
+// - In values and text, no references other than the predefined entities (in any letter case)
+//   and complete character references to a Unicode scalar value other than 0: the parser looks
+//   any other name up, reading on to the next ';' wherever that is, steps past the end of a
+//   hexadecimal reference cut off by the end of the text, and puts any number it reads into the
+//   text as it is (0 ends a C string, others are not UTF-8).
+// - At most maxReferences references in all: the parser builds a string for each character
+//   reference it reads, so that many short values of them cost more than our largest state,
+//   whose long paths hold as many as a document may.
+// - No attribute value of more than maxValueBytes bytes once its references are read, and the
 //   squares of all values' lengths adding up to no more than maxValueBytesSquared: the parser
 //   measures the whole value, and copies it to grow it, for each reference and each run between
-//   references (each at least a byte), a time that grows with the square of the value's length;
-// - no tag or attribute name of more than maxNameBytes bytes: the parser compares each with the
-//   names in the framework's pool character by character;
-// - no more than maxTextBytes bytes of text (CDATA sections included) in all elements together:
-//   the parser copies text character by character, and the framework's getAllSubText, which
-//   reads a value, copies it again for every level.
+//   references (each at least a byte), a time that grows with the square of the value's length.
+// - No more than maxTextBytes bytes of text (references and CDATA sections included) in all
+//   elements together: the parser copies text character by character, and getAllSubText again
+//   for every level.
 bool isWithinDocumentBounds (const juce::String& text) noexcept;
 
 // A host data block as writeHostBlock or the framework's copyXmlToBinary writes it, or nullptr;
@@ -88,8 +95,8 @@ std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file);
 bool readDocumentFileBytes (const juce::File& file, juce::MemoryBlock& content);
 
 // The framework's writer in the given format, with every "'" written as "&apos;"; host state and
-// preset files are written through here. The framework leaves "'" raw inside attribute values,
-// where a preset name holding "='" would count towards maxAttributes when it is read back.
+// preset files are written through here, so that a value reads back the same when a hand edit
+// puts it in single quotes.
 void writeDocument (juce::OutputStream& out, const juce::XmlElement& document,
                     const juce::XmlElement::TextFormat& format);
 
@@ -111,18 +118,18 @@ bool writePresetFile (const juce::XmlElement& document, const juce::File& file, 
 // DEL, characters written six times as long. Reading a document costs time with its size before
 // any of it is parsed.
 constexpr size_t maxDocumentBytes = 640 * 1024;
-// Elements far above what we write (a full state has some 230); attributes about twice what a
-// full state counts (some 460, and up to 24 '=' that end a preset path and 2 in the declaration),
-// the parser's pool of names costing time with the square of their number.
+// Far above what we write (a full state has some 230 elements, 460 attributes and 193 text nodes),
+// so that a hand-edited document split into CDATA sections and comments still reads.
 constexpr int maxElementStarts = 1024;
 constexpr int maxAttributes = 1024;
+constexpr int maxTextNodes = 1024;
 // Near what we write: a host state is five levels deep (root, Properties, Preset, Channel, Value),
-// a preset file three and the settings file two; the longest name is 20 bytes; the longest value
-// is a preset path of at most 4,095 bytes, one in each of a full state's 24 channels (the other
-// values are a few bytes each); the text between the tags is some 1.4 KB.
+// a preset file three and the settings file two; the longest value is a preset path of at most
+// 4,095 bytes, one in each of a full state's 24 channels (the other values are a few bytes each),
+// each byte of which may be written as a reference; the text between the tags is some 1.4 KB.
 constexpr int maxDepth = 8;
-constexpr int maxNameBytes = 32;
 constexpr int maxValueBytes = 4096;
 constexpr juce::int64 maxValueBytesSquared = 24 * (juce::int64)maxValueBytes * maxValueBytes;
+constexpr int maxReferences = 24 * maxValueBytes;
 constexpr int maxTextBytes = 64 * 1024;
 } // namespace patchtext

@@ -60,14 +60,17 @@ public:
     // The values a preset file names, by parameter index; the rest stay as they are.
     using PresetValues = std::array<std::optional<float>, numParameters>;
     // Reads a preset document into values: patchLoaded or patchFromNewerVersion when it can be
-    // applied, else patchNotRecognised or patchWrongDevice and values untouched.
+    // applied, else patchNotRecognised (also when a "Value" lacks "property" or "type") or
+    // patchWrongDevice and values untouched.
     PatchLoadResult readPresetPatch (const juce::XmlElement& document, PresetValues& values) const;
 
     // Writes what a full-state document names into the programs and makes the document's
     // active channel of its active program active; returns that program, for the caller to load.
+    // A document with a "Value" that lacks "property" or "type" changes nothing and returns the
+    // current program.
     int restoreFullState (const juce::XmlElement& document);
-    // Writes what a current-program document names into the current program; false when it is
-    // no "vornelPatch" document.
+    // Writes what a current-program document names into the current program; false, with
+    // nothing changed, when it is no "vornelPatch" document or a "Value" lacks "property" or "type".
     bool restoreCurrentProgram (const juce::XmlElement* document);
 
     // Whether a preset document's values differ from the current channel's.
@@ -79,7 +82,8 @@ private:
     void writeChannelValues (juce::XmlElement& parent, int program, int channel) const;
     void writeValueElement (juce::XmlElement& parent, int program, int channel,
                             const ParameterInfo& info) const;
-    void readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const;
+    // False when an element of the run is no "Value" of ours.
+    bool readChannelValues (const juce::XmlElement* first, PatchProgram& program, int channel) const;
     bool lookUpValueElement (const juce::XmlElement& element, int& numSteps, float& value) const;
     void commitPatchProgram (int index, const PatchProgram& program);
 

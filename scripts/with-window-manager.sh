@@ -34,7 +34,7 @@ stop_window_manager() {
 }
 
 if ! window_manager_runs; then
-    command -v openbox >/dev/null || { echo "openbox is not installed (scripts/install-dependencies.sh)" >&2; exit 1; }
+    command -v openbox >/dev/null || { echo "openbox is not installed (scripts/install-dependencies.sh tests)" >&2; exit 1; }
     trap stop_window_manager EXIT
     # Its messages (Debian's menu file missing, and the like) are shown only when it fails.
     wm_log=$(mktemp)

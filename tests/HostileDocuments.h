@@ -9,8 +9,7 @@
 
 // Documents from strangers (a shared project, preset pack or settings folder) that make the
 // framework's XML parser recurse without end, loop, grow without bound, read past its buffer,
-// fill its global pool of attribute names, or take seconds to minutes for a document under the
-// size bound.
+// fill its global pool of names, or take seconds to minutes for a document under the size bound.
 struct HostileDocument
 {
     const char* what;
@@ -48,10 +47,33 @@ inline juce::String distinctAttributes (int count, int perElement, const char* b
 
 inline juce::String nestedElements (int depth)
 {
+    return juce::String::repeatedString ("<Value>", depth);
+}
+
+// Elements with fresh names of 32 bytes, each with an attribute of another: what a stream of
+// documents would put into the framework's pool of names, 2 * count names a document.
+inline juce::String freshNames (int count, std::mt19937& random)
+{
+    const auto name = [&random]
+    {
+        juce::String text;
+        for (int i = 0; i < 32; ++i)
+            text << "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[random() % 52];
+        return text;
+    };
     juce::MemoryOutputStream text;
-    for (int i = 0; i < depth; ++i)
-        text << "<a>";
+    text << "<vornelPatch>";
+    for (int i = 0; i < count; ++i)
+        text << "<" << name() << " " << name() << "=\"\"/>";
+    text << "</vornelPatch>";
     return text.toString();
+}
+
+// A preset whose tone value holds text.
+inline juce::String presetValueText (const juce::String& text)
+{
+    return "<vornelPatch><Properties><Value property=\"tone\" type=\"number\">" + text +
+           "</Value></Properties></vornelPatch>";
 }
 
 // Open elements, then a close tag cut off by the end of the text, which is 600,000 bytes long: the
@@ -74,8 +96,8 @@ inline juce::String unclosedComments (int depth)
 // reads the value, copies the text once per level.
 inline juce::String deepValueText (int levels, const juce::String& text)
 {
-    return "<vornelPatch><Properties><Value property=\"tone\">" + nestedElements (levels) + text +
-           juce::String::repeatedString ("</a>", levels) + "</Value></Properties></vornelPatch>";
+    return presetValueText (nestedElements (levels) + text +
+                            juce::String::repeatedString ("</Value>", levels));
 }
 
 // Elements with distinct names of the given length, which the parser compares character by
@@ -95,12 +117,13 @@ inline juce::String longNames (int count, int length)
 // builds for each reference and each run between them.
 inline juce::String manyValues (const char* piece, int repeats, int count)
 {
-    const auto element = "<e a=\"" + juce::String::repeatedString (piece, repeats) + "\"/>";
+    const auto element = "<Value type=\"" + juce::String::repeatedString (piece, repeats) + "\"/>";
     return "<vornelPatch>" + juce::String::repeatedString (element, count) + "</vornelPatch>";
 }
 
 inline std::vector<HostileDocument> hostileDocuments()
 {
+    std::mt19937 random (5812);
     return {
         {"self-referencing entity", "<!DOCTYPE vornelPatch [<!ENTITY e \"X&e;\">]><vornelPatch a=\"&e;\"/>"},
         {"entity of escaped ampersands",
@@ -153,5 +176,15 @@ inline std::vector<HostileDocument> hostileDocuments()
          manyValues ("x&lt;", 2048, 60)},
         {"590,000 digits in a value three levels down",
          deepValueText (3, juce::String::repeatedString ("1", 590000))},
+        // Each CDATA section and each run of text becomes an element of its own.
+        {"50,000 empty CDATA sections between the characters of a value",
+         presetValueText (juce::String::repeatedString ("1<![CDATA[]]>", 50000))},
+        {"2,040 fresh names of 32 bytes", freshNames (1020, random)},
+        {"a name not ours", "<vornelPatch><Properties><Note/></Properties></vornelPatch>"},
+        // Only the root and "Properties" tags are read whatever their letter case.
+        {"a tag of ours in other letter case",
+         "<vornelPatch><Properties><value/></Properties></vornelPatch>"},
+        {"an attribute name of ours in other letter case",
+         "<vornelPatch><Properties><Value PROPERTY=\"tone\" type=\"number\"/></Properties></vornelPatch>"},
     };
 }

@@ -5,7 +5,6 @@
 #include "processor/PatchText.h"
 #include "processor/SafeFileWriter.h"
 
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -23,12 +22,6 @@ juce::StringArray& rememberedCopies()
     return copies;
 }
 
-std::function<void (const juce::File&)>& beforeCopyWrite()
-{
-    static std::function<void (const juce::File&)> hook;
-    return hook;
-}
-
 bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceExisting)
 {
     // A user folder of the preset's name is never replaced, nor a user preset that is a link
@@ -39,9 +32,6 @@ bool copyPresetFile (const juce::File& from, const juce::File& to, bool replaceE
     juce::MemoryBlock content;
     if (!patchtext::readDocumentFileBytes (from, content))
         return false;
-
-    if (const auto& hook = beforeCopyWrite())
-        hook (to);
 
     // A preset another editor saved under the name since the check is kept unless replacing was
     // asked for; a link put there meanwhile is replaced, never written through.
@@ -135,7 +125,8 @@ CopyRecord readCopyRecord (const juce::File& settingsFile)
     if (root == nullptr)
         return CopyRecord::unreadable;
 
-    // The root's own tag is not checked; the element is found whatever its letter case.
+    // The root's tag is not compared: the document guard has let through only names of ours, as
+    // we spell them. The element is found whatever its letter case, which the guard allows it.
     for (auto* element : root->getChildIterator())
         if (element->getTagName().equalsIgnoreCase ("PresetProperties"))
             return element->getBoolAttribute ("v100Copied") ? CopyRecord::copied : CopyRecord::notCopied;
@@ -205,16 +196,5 @@ bool install (CopyRecord record)
         TreeCopy (false).copy (fallbackFolder, userFolder);
 
     return false;
-}
-
-void setBeforeCopyWriteForTests (std::function<void (const juce::File& target)> hook)
-{
-    beforeCopyWrite() = std::move (hook);
-}
-
-void forgetCopiesForTests()
-{
-    const juce::ScopedLock lock (rememberedLock);
-    rememberedCopies().clear();
 }
 } // namespace FactoryPresets

@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 // The settings file's "v100Copied" flag and the first-run copy of the factory presets into the
 // user preset folder. The factory tree replaces same-named user presets at most once: only a
 // copy whose flag was recorded first may replace anything, and a copy that copied any preset
@@ -38,14 +36,7 @@ bool isCopyRemembered (const juce::File& settingsFile);
 // folder once however links lead to it and none it has written to, every name taken as it is (a
 // leading "~" names no home folder). A user preset that is a link is left alone. A copy that only
 // adds never replaces a preset, even one saved under the name while it runs. After an unreadable
-// record it only adds missing presets and counts as a copy made before. Returns the new value of the editor's
-// "presets copied" flag.
+// record it only adds missing presets and counts as a copy made before. Returns the new value of
+// the editor's "presets copied" flag.
 bool install (CopyRecord record);
-
-// Forgets what install remembered, as a new process would.
-void forgetCopiesForTests();
-
-// Runs in every copy of a file between the check of its user preset and the write, as another
-// editor saving a preset may; empty for none.
-void setBeforeCopyWriteForTests (std::function<void (const juce::File& target)> hook);
 } // namespace FactoryPresets

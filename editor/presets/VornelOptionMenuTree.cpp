@@ -92,7 +92,10 @@ int VornelOptionMenuTree::getNextItemId() const
 bool VornelOptionMenuTree::rescanFolder()
 {
     found_ = false;
-    currentPath_ = rootFolder_ + juce::File::getSeparatorString() + currentName_;
+    // The current name is read as loading reads it, so the tick, the shown name and the arrows
+    // follow the file that loads ("./A.tvrp" ticks "A.tvrp"); a name leaving the root ticks none.
+    const auto current = resolveInsideRoot (currentName_);
+    currentPath_ = current == juce::File() ? juce::String() : current.getFullPathName();
     visitedFolders_.clear();
     scannedEntries_ = 0;
 
@@ -199,7 +202,7 @@ int VornelOptionMenuTree::buildMenuFromFolder (const juce::File& folder, bool is
             break;
 
         const auto& path = file.getFullPathName();
-        const bool ticked = path == currentPath_;
+        const bool ticked = currentPath_.isNotEmpty() && path == currentPath_;
 
         if (ticked)
         {
@@ -248,7 +251,7 @@ bool VornelOptionMenuTree::showCurrentName (const juce::String& relativePath)
         return true;
     }
 
-    setText (juce::File::createFileWithoutCheckingPath (currentPath_).getFileNameWithoutExtension(),
+    setText (juce::File::createFileWithoutCheckingPath (currentName_).getFileNameWithoutExtension(),
              juce::dontSendNotification);
     return false;
 }

@@ -114,8 +114,9 @@ private:
     juce::String wildcard_{"*"};
     bool showSubFolders_ = true;
 
-    // Scan state: whether the current item was found, its full path, and the real
-    // folders already listed (a link back to a parent must not loop).
+    // Scan state: whether the current item was found, the full path of the file the current
+    // name loads (empty when it names none), and the real folders already listed (a link back to
+    // a parent must not loop).
     bool found_ = false;
     juce::String currentPath_;
     std::set<juce::String> visitedFolders_;

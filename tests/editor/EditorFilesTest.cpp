@@ -4,10 +4,10 @@
 #include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
-#include "editor/presets/FactoryPresets.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include "EditorFolderFixture.h"
+#include "StandInOpener.h"
 #include "tests/FileSnapshot.h"
 #include "tests/HostileDocuments.h"
 #include "tests/TimeLimit.h"
@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <csignal>
@@ -24,8 +26,54 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace
+{
+// Another editor saving a preset while the factory copy runs: the first file put in place whose
+// text is copiedText finds savedText saved under target just before. Armed and seen on the
+// message thread only.
+struct SaveMeanwhile
+{
+    const char* copiedText;
+    std::string target;
+    const char* savedText;
+    int saves = 0;
+};
+thread_local SaveMeanwhile* saveMeanwhile = nullptr;
+
+bool holdsText (int fd, const char* text)
+{
+    const auto expected = std::strlen (text);
+    char buffer[256];
+    const auto name = "/proc/self/fd/" + std::to_string (fd);
+    const int in = ::open (name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const auto length = ::read (in, buffer, sizeof (buffer));
+    ::close (in);
+    return length >= 0 && (size_t)length == expected && std::memcmp (buffer, text, expected) == 0;
+}
+} // namespace
+
+// Stands in for the C library's fsync in this program: the file writer calls it by name on a
+// finished temporary file, after the copy looked at the target and before the file takes the
+// target's name. The real fsync is the system call itself.
+extern "C" int fsync (int fd)
+{
+    if (auto* save = saveMeanwhile; save != nullptr && save->saves == 0 && holdsText (fd, save->copiedText))
+    {
+        const int out = ::open (save->target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const auto length = std::strlen (save->savedText);
+        if (out >= 0 && ::write (out, save->savedText, length) == (ssize_t)length)
+            ++save->saves;
+        if (out >= 0)
+            ::close (out);
+    }
+    return (int)::syscall (SYS_fsync, fd);
+}
 
 namespace
 {
@@ -41,80 +89,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     file.loadFileAsData (block);
     return block;
 }
-
-// Sets an environment variable for its lifetime.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* name, const juce::String& value)
-        : name_ (name)
-        , wasSet_ (std::getenv (name) != nullptr)
-        , saved_ (wasSet_ ? juce::String (std::getenv (name)) : juce::String())
-    {
-        ::setenv (name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (wasSet_)
-            ::setenv (name_, saved_.toRawUTF8(), 1);
-        else
-            ::unsetenv (name_);
-    }
-
-private:
-    const char* name_;
-    bool wasSet_;
-    juce::String saved_;
-};
-
-// A stand-in desktop opener, first on PATH for its lifetime. It records the count of its
-// arguments, each argument, and whether the first was a folder when it ran, one a line.
-class StandInOpener
-{
-public:
-    explicit StandInOpener (const juce::File& folder)
-        : opener_ (folder.getChildFile ("bin").getChildFile ("xdg-open"))
-        , log_ (folder.getChildFile ("opened.log"))
-        , path_ ("PATH", opener_.getParentDirectory().getFullPathName() + ":" +
-                             juce::SystemStats::getEnvironmentVariable ("PATH", {}))
-        , logVariable_ ("TARQUEL_OPENER_LOG", log_.getFullPathName())
-    {
-    }
-
-    bool install()
-    {
-        return opener_.getParentDirectory().createDirectory().wasOk() &&
-               opener_.replaceWithText ("#!/bin/sh\n"
-                                        "{ printf '%s\\n' \"$#\" \"$@\"\n"
-                                        "  if [ -d \"$1\" ]; then echo folder; else echo 'no folder'; fi\n"
-                                        "} > \"$TARQUEL_OPENER_LOG.part\"\n"
-                                        "mv \"$TARQUEL_OPENER_LOG.part\" \"$TARQUEL_OPENER_LOG\"\n",
-                                        false, false, nullptr) &&
-               opener_.setExecutePermission (true);
-    }
-
-    const juce::File& file() const noexcept { return opener_; }
-
-    // What the opener recorded, its lines joined by "|", once a request it reported as started
-    // has run.
-    juce::String received()
-    {
-        {
-            const TimeLimit limit (std::chrono::seconds (60), "the stand-in opener never ran");
-            while (!log_.existsAsFile())
-                juce::Thread::sleep (10);
-        }
-        juce::StringArray lines;
-        log_.readLines (lines);
-        log_.deleteFile();
-        lines.removeEmptyStrings (false);
-        return lines.joinIntoString ("|");
-    }
-
-private:
-    juce::File opener_, log_;
-    ScopedEnvironment path_, logVariable_;
-};
 
 // How a request made with one process to spare went, as the exit code of the child making it.
 enum RequestOutcome
@@ -186,18 +160,6 @@ int requestWithOneProcessToSpare (const juce::File& target)
 class EditorFilesTest : public EditorFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        EditorFolderFixture::SetUp();
-        FactoryPresets::forgetCopiesForTests();
-    }
-
-    void TearDown() override
-    {
-        FactoryPresets::forgetCopiesForTests();
-        EditorFolderFixture::TearDown();
-    }
-
     // Opens an editor and closes it again, as a host does.
     static void openAndClose()
     {
@@ -250,7 +212,7 @@ TEST_F (EditorFilesTest, FactoryCopyWithAFailedFileIsRecordedAndNeverReplacesEdi
         ASSERT_TRUE (factory.deleteRecursively());
         ASSERT_TRUE (user.deleteRecursively());
         PluginFolders::settingsFile().deleteFile();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
 
         ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
         ASSERT_TRUE (c.setUp (factory.getChildFile ("Odd.tvrp"), user.getChildFile ("Odd.tvrp")));
@@ -269,7 +231,7 @@ TEST_F (EditorFilesTest, FactoryCopyWithAFailedFileIsRecordedAndNeverReplacesEdi
         // Edited, then opened again in this process and in a later one: the edit stays.
         ASSERT_TRUE (user.getChildFile ("Lead.tvrp").replaceWithText ("edited"));
         openAndClose();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "edited");
         c.check (user.getChildFile ("Odd.tvrp"));
@@ -308,7 +270,7 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         SCOPED_TRACE (c.name);
         const auto factory = PluginFolders::factoryPresetFolder();
         const auto user = PluginFolders::userPresetFolder();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
 
         ASSERT_TRUE (writeText (factory.getChildFile ("Lead.tvrp"), "factory lead"));
         ASSERT_TRUE (writeText (factory.getChildFile ("New.tvrp"), "factory new"));
@@ -326,7 +288,7 @@ TEST_F (EditorFilesTest, FactoryCopyThatCannotBeRecordedOnlyAddsMissingPresetsOn
         EXPECT_FALSE (user.getChildFile ("New.tvrp").exists());
 
         // ...and a later process adds it back without touching the user's own.
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(), "factory new");
@@ -583,7 +545,7 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (user.deleteRecursively());
         ASSERT_TRUE (settings.deleteFile());
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         ASSERT_TRUE (writeText (user.getChildFile ("Lead.tvrp"), "mine"));
         ASSERT_TRUE (c.place());
 
@@ -603,7 +565,7 @@ TEST_F (EditorFilesTest, AnUnreadableSettingsFileOpensNormallyAndReplacesNoUserP
         {
             EXPECT_EQ (settings.loadFileAsString(), settingsTrue);
         }
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         openAndClose();
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "mine");
     }
@@ -712,7 +674,7 @@ TEST_F (EditorFilesTest, ASettingsFileThatIsALinkIsReplacedAndWhatItNamedIsKept)
         ASSERT_TRUE (settings.deleteFile());
         ASSERT_TRUE (elsewhere.deleteRecursively());
         ASSERT_TRUE (elsewhere.createDirectory().wasOk());
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
 
         if (c.text != nullptr)
         {
@@ -765,7 +727,7 @@ TEST_F (EditorFilesTest, FactoryCopyLeavesUserPresetsThatAreLinksAlone)
         ASSERT_TRUE (user.deleteRecursively());
         ASSERT_TRUE (settings.deleteFile());
         ASSERT_TRUE (elsewhere.deleteRecursively());
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         if (c.settingsText != nullptr)
         {
             ASSERT_TRUE (writeText (settings, c.settingsText));
@@ -823,7 +785,7 @@ TEST_F (EditorFilesTest, FactoryCopyThatOnlyAddsKeepsAPresetSavedWhileItRuns)
         for (const auto& folder : {factory, fallback, user})
             ASSERT_TRUE (folder.deleteRecursively());
         settings.deleteFile();
-        FactoryPresets::forgetCopiesForTests();
+        startNewSession();
         if (c.settingsText != nullptr)
         {
             ASSERT_TRUE (writeText (settings, c.settingsText));
@@ -831,17 +793,13 @@ TEST_F (EditorFilesTest, FactoryCopyThatOnlyAddsKeepsAPresetSavedWhileItRuns)
         ASSERT_TRUE (writeText (c.source.getChildFile ("Lead.tvrp"), "factory lead"));
         ASSERT_TRUE (writeText (c.source.getChildFile ("New.tvrp"), "factory new"));
 
-        int saves = 0;
-        FactoryPresets::setBeforeCopyWriteForTests (
-            [&saves] (const juce::File& target)
-            {
-                if (target.getFileName() == "New.tvrp")
-                    saves += target.replaceWithText ("saved meanwhile") ? 1 : 0;
-            });
+        SaveMeanwhile save{"factory new", user.getChildFile ("New.tvrp").getFullPathName().toStdString(),
+                           "saved meanwhile"};
+        saveMeanwhile = &save;
         openAndClose();
-        FactoryPresets::setBeforeCopyWriteForTests ({});
+        saveMeanwhile = nullptr;
 
-        EXPECT_EQ (saves, 1);
+        EXPECT_EQ (save.saves, 1);
         EXPECT_EQ (user.getChildFile ("Lead.tvrp").loadFileAsString(), "factory lead");
         EXPECT_EQ (user.getChildFile ("New.tvrp").loadFileAsString(),
                    juce::String (c.replaces ? "factory new" : "saved meanwhile"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -55,7 +56,21 @@ protected:
     void TearDown() override
     {
         PluginFolders::setCommonApplicationDataOverride ({});
+        if (sessions_ != juce::File())
+            sessions_.deleteRecursively (false);
         home_.reset();
+    }
+
+    // Points HOME at a new link to the temporary home: the same files, reached by a settings path
+    // no editor of this process has opened with, as a later process finds them (a factory copy is
+    // remembered per settings file for the rest of the process).
+    void startNewSession()
+    {
+        if (sessions_ == juce::File())
+            sessions_ = createTemporaryFolder ("TarquelEditorSessions");
+        const auto link = sessions_.getChildFile ("home" + juce::String (++sessionCount_));
+        ASSERT_TRUE (root_.createSymbolicLink (link, false));
+        ::setenv ("HOME", link.getFullPathName().toRawUTF8(), 1);
     }
 
     static bool writeText (const juce::File& file, const juce::String& text)
@@ -68,4 +83,6 @@ protected:
 private:
     inline static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui_;
     std::unique_ptr<TemporaryHome> home_;
+    juce::File sessions_;
+    int sessionCount_ = 0;
 };

@@ -1,13 +1,12 @@
-#include "editor/DesktopOpener.h"
 #include "editor/PluginFolders.h"
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
-#include "editor/presets/FactoryPresets.h"
 #include "editor/widgets/ArtworkImage.h"
 #include "processor/TarquelVR5812AudioProcessor.h"
 
 #include <TarquelArtwork.h>
 
 #include "EditorFolderFixture.h"
+#include "StandInOpener.h"
 #include "tests/FileSnapshot.h"
 #include "tests/TimeLimit.h"
 
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -130,14 +130,16 @@ juce::MouseEvent mouseEventOn (juce::Component& component, int clicks, juce::Mod
             false};
 }
 
-// Over the temporary folders; desktop requests are recorded, never started.
+// Over the temporary folders; a stand-in opener records what reaches the desktop, so no
+// program of the user's starts.
 class EditorTest : public EditorFolderFixture
 {
 protected:
     void SetUp() override
     {
         EditorFolderFixture::SetUp();
-        DesktopOpener::setHandlerForTests ([this] (const juce::String& target) { opened_.add (target); });
+        opener_ = std::make_unique<StandInOpener> (root_);
+        ASSERT_TRUE (opener_->install());
     }
 
     void TearDown() override
@@ -145,7 +147,7 @@ protected:
         while (!editors_.isEmpty())
             close (*editors_.getLast());
         processors_.clear();
-        DesktopOpener::setHandlerForTests ({});
+        opener_.reset();
         EditorFolderFixture::TearDown();
     }
 
@@ -206,7 +208,7 @@ protected:
 
     static juce::String settingsText() { return PluginFolders::settingsFile().loadFileAsString(); }
 
-    juce::StringArray opened_;
+    std::unique_ptr<StandInOpener> opener_;
     juce::OwnedArray<Editor> editors_;
     juce::OwnedArray<Processor> processors_;
 };
@@ -339,14 +341,23 @@ TEST_F (EditorTest, SettingsFileIsReadLenientlyAndRewrittenOnClose)
         {"no file", nullptr, false},
         {"written flag true", settingsTrue, true},
         {"written flag false", settingsFalse, false},
-        {"any root, element in lower case, yes", "<other><presetproperties v100Copied=\"yes\"/></other>",
-         true},
-        {"leading blanks, 1", "<x><PresetProperties v100Copied=\"  1\"/></x>", true},
-        {"T", "<x><PresetProperties v100Copied=\"T\"/></x>", true},
-        {"no", "<x><PresetProperties v100Copied=\"no\"/></x>", false},
-        {"attribute missing", "<x><PresetProperties/></x>", false},
-        {"attribute in another case", "<x><PresetProperties V100COPIED=\"true\"/></x>", false},
-        {"other element only", "<x><Other v100Copied=\"true\"/></x>", false},
+        {"yes", "<vornelPluginProperty><PresetProperties v100Copied=\"yes\"/></vornelPluginProperty>", true},
+        {"leading blanks, 1",
+         "<vornelPluginProperty><PresetProperties v100Copied=\"  1\"/></vornelPluginProperty>", true},
+        {"T", "<vornelPluginProperty><PresetProperties v100Copied=\"T\"/></vornelPluginProperty>", true},
+        {"no", "<vornelPluginProperty><PresetProperties v100Copied=\"no\"/></vornelPluginProperty>", false},
+        {"attribute missing", "<vornelPluginProperty><PresetProperties/></vornelPluginProperty>", false},
+        {"element in lower case",
+         "<vornelPluginProperty><presetproperties v100Copied=\"yes\"/></vornelPluginProperty>", true},
+        // Names other than ours are refused, and so are ours in other letter case but for the
+        // element read whatever its case: the file is unreadable.
+        {"attribute in another case",
+         "<vornelPluginProperty><PresetProperties V100COPIED=\"true\"/></vornelPluginProperty>", false},
+        {"root in another case",
+         "<VORNELPLUGINPROPERTY><PresetProperties v100Copied=\"yes\"/></VORNELPLUGINPROPERTY>", false},
+        {"another root", "<other><PresetProperties v100Copied=\"yes\"/></other>", false},
+        {"other element only", "<vornelPluginProperty><Other v100Copied=\"true\"/></vornelPluginProperty>",
+         false},
         {"not XML", "v100Copied=true", false},
         {"empty file", "", false},
     };
@@ -356,7 +367,7 @@ TEST_F (EditorTest, SettingsFileIsReadLenientlyAndRewrittenOnClose)
         SCOPED_TRACE (c.what);
         PluginFolders::userPresetFolder().deleteRecursively();
         PluginFolders::settingsFile().getParentDirectory().deleteRecursively();
-        FactoryPresets::forgetCopiesForTests(); // each case opens as a new host session would
+        startNewSession(); // each case opens as a new host session would
         if (c.text != nullptr)
         {
             PluginFolders::settingsFile().create();
@@ -1019,31 +1030,31 @@ TEST_F (EditorTest, FileMenuOpensFolderManualAndWebPageOnTheDesktop)
     auto& p = makeProcessor();
     auto& editor = openSettled (p);
     auto& alert = child (editor, "alert_");
+    const auto folder = PluginFolders::userPresetFolder();
     const auto manual = PluginFolders::userManual();
 
-    editor.handleFileMenu (3);
-    editor.handleFileMenu (5);
-    editor.handleFileMenu (0);
-    editor.handleFileMenu (6);
-    ASSERT_EQ (opened_.size(), 2);
-    EXPECT_EQ (opened_[0], PluginFolders::userPresetFolder().getFullPathName());
-    EXPECT_EQ (opened_[1], TARQUEL_WEB_PAGE);
-    EXPECT_TRUE (PluginFolders::userPresetFolder().isDirectory());
-
-    // A missing manual is named in full.
-    opened_.clear();
+    // A missing manual is named in full. It, a dismissed menu and an id past the menu's items
+    // start nothing: the next request is the first the opener sees.
     editor.handleFileMenu (4);
-    EXPECT_TRUE (opened_.isEmpty());
     EXPECT_TRUE (alert.isVisible());
     EXPECT_EQ (panelMessage (alert),
                "User manual on: \"" + manual.getFullPathName() + "\" is not available.");
     EXPECT_TRUE (manual.getFullPathName().contains ("Vornel/User Manuals/TarquelVR5812 Manual.pdf"));
+    child<juce::Button> (alert, "OK").onClick();
+    editor.handleFileMenu (0);
+    editor.handleFileMenu (6);
+
+    editor.handleFileMenu (3);
+    EXPECT_EQ (opener_->received(), "1|" + folder.getFullPathName() + "|folder");
+    editor.handleFileMenu (5);
+    EXPECT_EQ (opener_->received(), "1|" TARQUEL_WEB_PAGE "|no folder");
+    EXPECT_FALSE (alert.isVisible()) << panelMessage (alert);
     close (editor);
 
     ASSERT_TRUE (manual.create().wasOk());
     auto& again = openSettled (p);
     again.handleFileMenu (4);
-    EXPECT_EQ (opened_, juce::StringArray (manual.getFullPathName()));
+    EXPECT_EQ (opener_->received(), "1|" + manual.getFullPathName() + "|no folder");
     EXPECT_FALSE (child (again, "alert_").isVisible());
 }
 

@@ -258,6 +258,38 @@ TEST_F (PresetMenuTest, NamesWithEitherSeparatorTickTheSameItemAndShowWithoutExt
     EXPECT_EQ (scannedMenu(), "Clean[a.tvrp#1] Crunch.tvrp#2+");
 }
 
+// A stored name is read as loading reads it: one that climbs and comes back, or names the folder
+// in full, ticks the file it loads, shows its name unmarked, and the arrows step from that item.
+TEST_F (PresetMenuTest, StoredNamesTickTheFileTheyLoad)
+{
+    makeFiles ({"Sub/b.tvrp", "A.tvrp", "Z.tvrp"});
+    const auto full = root.getFullPathName();
+
+    const juce::String names[] = {
+        "./A.tvrp", "Sub/../A.tvrp", "Sub\\..\\A.tvrp", ".//A.tvrp", "Sub/./../A.tvrp", full + "/A.tvrp",
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        ScriptedPresetMenu fresh;
+        fresh.setRootFolder (full);
+        fresh.setWildcard ("*.tvrp");
+        fresh.setCurrentName (name);
+        EXPECT_EQ (fresh.getText(), "A");
+        EXPECT_FALSE (fresh.isModified());
+        EXPECT_EQ (fresh.getCurrentIndex(), 2);
+        fresh.click (0);
+        EXPECT_EQ (describe (fresh.shownMenu), "Sub[b.tvrp#1] A.tvrp#2+ Z.tvrp#3");
+
+        fresh.selectNext();
+        EXPECT_EQ (fresh.getCurrentName(), "Z.tvrp");
+        fresh.setCurrentName (name);
+        fresh.selectPrevious();
+        EXPECT_EQ (fresh.getCurrentName(), sep ("Sub/b.tvrp"));
+    }
+}
+
 TEST_F (PresetMenuTest, UnknownNameIsMarkedOnceAndAFoundNameClearsTheMarker)
 {
     makeFiles ({"a.tvrp"});
@@ -972,4 +1004,42 @@ TEST_F (PresetNamesInEditorTest, EveryListedPresetLoadsAndSavesItsOwnFileOnly)
     EXPECT_EQ (root_.getChildFile ("Lead.tvrp").loadFileAsString(), "the home folder's");
 
     processor.editorBeingDeleted (owned.get());
+}
+
+// A program whose stored name climbs and comes back opens the editor on that preset: its name
+// shows unmarked, and the next arrow loads the preset after it.
+TEST_F (PresetNamesInEditorTest, AStoredNameThatClimbsBackShowsItsPresetAndStepsFromIt)
+{
+    using Processor = TarquelVR5812AudioProcessor;
+    const auto folder = PluginFolders::userPresetFolder();
+
+    for (const auto* stored : {"./A.tvrp", "Sub/../A.tvrp"})
+    {
+        SCOPED_TRACE (stored);
+        Processor processor;
+        auto& tone = *processor.getParameterObject (Processor::toneIndex);
+        for (const auto* name : {"A.tvrp", "B.tvrp"})
+        {
+            tone.setValueNotifyingHost (juce::String (name) == "A.tvrp" ? 0.2f : 0.8f);
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+            ASSERT_TRUE (patchtext::writePresetFile (*processor.createPatch (true), below (folder, name),
+                                                     safefile::Existing::replace));
+        }
+        tone.setValueNotifyingHost (0.2f);
+        processor.setCurrentPresetName (stored);
+
+        std::unique_ptr<juce::AudioProcessorEditor> owned (processor.createEditorIfNeeded());
+        auto& editor = dynamic_cast<TarquelVR5812AudioProcessorEditor&> (*owned);
+        editor.stopTimer();
+        editor.timerCallback();
+        auto& menu = child<VornelPresetMenu> (editor, "presetMenu_");
+        EXPECT_EQ (menu.getText(), "A");
+        EXPECT_FALSE (menu.isModified());
+
+        child<juce::Button> (editor, "presetIncButton_").onClick();
+        EXPECT_EQ (processor.getCurrentPresetName(), "B.tvrp");
+        EXPECT_FLOAT_EQ (tone.getValue(), 0.8f);
+
+        processor.editorBeingDeleted (owned.get());
+    }
 }

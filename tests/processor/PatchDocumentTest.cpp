@@ -85,6 +85,13 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     return patchtext::parseDocument (text);
 }
 
+// The element tree as the framework's parser makes it, past the guard (which lets through only the
+// names we write): for the readers' rules on trees whatever their names.
+std::unique_ptr<juce::XmlElement> tree (const juce::String& text)
+{
+    return juce::parseXML (text);
+}
+
 // A preset file with the given "Properties" attributes and "Value" elements.
 juce::String presetText (const juce::String& propertiesAttributes, const juce::String& values,
                          const juce::String& root = "vornelPatch",
@@ -441,10 +448,9 @@ TEST (PatchDocument, EveryPresetPathAndValueRoundTrips)
         for (int c = 0; c < Processor::numPrograms * ProgramRecord::numChannels; ++c)
             paths.push_back (generatedPath (random, maxBytes));
     }
-    const auto numGenerated = banks.size();
 
-    // The longest paths in every channel: nothing but "='" pairs, each an attribute to the reader
-    // were the "'" written raw; nothing but '"' or DEL, the characters whose references are
+    // The longest paths in every channel: nothing but "='" pairs, markup in a value quoted either
+    // way; nothing but '"' or DEL, the characters whose references are
     // longest (a reference for every byte, six times as long); nothing but U+10FFFF, the highest
     // character (a reference for every four bytes, ten bytes long).
     for (const auto* piece : {"='", "\"", "\x7f", "\xf4\x8f\xbf\xbf"})
@@ -477,14 +483,6 @@ TEST (PatchDocument, EveryPresetPathAndValueRoundTrips)
         source.setCurrentProgram (expected.currentProgram);
         programs.setCurrentProgram (expected.currentProgram);
         EXPECT_TRUE (snapshot (programs) == expected);
-
-        if (b == numGenerated)
-        {
-            // Written as the framework writes it, this state would not load.
-            juce::MemoryBlock raw;
-            juce::AudioProcessor::copyXmlToBinary (*source.createPatch (false), raw);
-            EXPECT_EQ (patchtext::parseHostBlock (raw.getData(), (int)raw.getSize()), nullptr);
-        }
 
         // A preset file holds one channel's values; its path is where it lies. Two banks of
         // them are enough (each save waits for the disk), and the longest paths do not fit
@@ -610,6 +608,14 @@ TEST (PatchDocument, PresetLoadResults)
         {"product id in other case", presetText ("deviceProductID=\"" + productId.toUpperCase() + "\"", tone),
          patchWrongDevice, false},
         {"foreign root", presetText (productAttributes(), tone, "otherPatch"), patchNotRecognised, false},
+        {"type before property",
+         presetText (productAttributes(), "<Value type=\"number\" property=\"tone\">0.25</Value>"),
+         patchLoaded, true},
+        {"a Value without type", presetText (productAttributes(), "<Value property=\"tone\">0.25</Value>"),
+         patchNotRecognised, false},
+        {"a Value without property",
+         presetText (productAttributes(), tone + "<Value type=\"number\">0.25</Value>"), patchNotRecognised,
+         false},
         {"no Properties", "<vornelPatch><DeviceName>Tarquel VR5812</DeviceName></vornelPatch>",
          patchNotRecognised, false},
     };
@@ -618,7 +624,7 @@ TEST (PatchDocument, PresetLoadResults)
     {
         Processor processor;
         processor.prepareToPlay (44100.0, 64);
-        const auto document = parse (c.text);
+        const auto document = tree (c.text);
         ASSERT_NE (document, nullptr) << c.what;
         EXPECT_EQ (processor.loadPatch (document.get(), true), c.result) << c.what;
         EXPECT_EQ (stored (processor, Processor::toneIndex), c.changes ? 0.25f : 0.5f) << c.what;
@@ -631,39 +637,75 @@ TEST (PatchDocument, PresetLoadResults)
     EXPECT_EQ (processor.loadPatch (nullptr, false), patchNotRecognised);
 }
 
-TEST (PatchDocument, ValueElementsMatchByTheirFirstAttributeExactly)
+// A "Value" names its parameter in "property", wherever that stands; one without "property" or
+// "type" is no value of ours, and the preset holding it is refused whole.
+TEST (PatchDocument, ValueElementsMatchByTheirPropertyExactly)
 {
     struct Case
     {
         juce::String element;
         int index;
         float expected;
+        bool loads;
     };
     const Case cases[] = {
-        {value ("tone", "0.25"), Processor::toneIndex, 0.25f},
-        {value ("Tone", "0.25"), Processor::toneIndex, 0.5f},
-        {value ("tone", "0.25", "name"), Processor::toneIndex, 0.25f}, // attribute name not examined
-        {"<Other property=\"tone\">0.25</Other>", Processor::toneIndex, 0.25f},
-        {"<Value type=\"number\" property=\"tone\">0.25</Value>", Processor::toneIndex, 0.5f},
-        {"<Value>0.25</Value>", Processor::toneIndex, 0.5f},
-        {value ("tone", "0.<b/>25"), Processor::toneIndex, 0.25f}, // all text inside the element
-        {value ("tone", "abc"), Processor::toneIndex, 0.0f},
-        {value ("tone", " 2.5"), Processor::toneIndex, 2.5f},
-        {value ("onBypass", " \t true \r\n"), Processor::onBypassIndex, 1.0f},
-        {value ("onBypass", "True"), Processor::onBypassIndex, 0.0f},
-        {value ("distortionType", "3"), Processor::distortionTypeIndex, 3.0f / 4.000001f},
-        {value ("oversampling", "3"), Processor::oversamplingIndex, 3.0f / 3.000001f},
+        {value ("tone", "0.25"), Processor::toneIndex, 0.25f, true},
+        {value ("Tone", "0.25"), Processor::toneIndex, 0.5f, true},
+        {"<Value type=\"number\" property=\"tone\">0.25</Value>", Processor::toneIndex, 0.25f, true},
+        {"<Value x=\"onBypass\" type=\"boolean\" property=\"tone\">0.25</Value>", Processor::toneIndex, 0.25f,
+         true},
+        {"<Other property=\"tone\" type=\"number\">0.25</Other>", Processor::toneIndex, 0.25f,
+         true}, // tag not examined
+        {value ("tone", "0.25", "name"), Processor::toneIndex, 0.5f, false},
+        {"<Value property=\"tone\">0.25</Value>", Processor::toneIndex, 0.5f, false},
+        {"<Value>0.25</Value>", Processor::toneIndex, 0.5f, false},
+        {value ("tone", "0.<b/>25"), Processor::toneIndex, 0.25f, true}, // all text inside the element
+        {value ("tone", "abc"), Processor::toneIndex, 0.0f, true},
+        {value ("tone", " 2.5"), Processor::toneIndex, 2.5f, true},
+        {value ("onBypass", " \t true \r\n"), Processor::onBypassIndex, 1.0f, true},
+        {value ("onBypass", "True"), Processor::onBypassIndex, 0.0f, true},
+        {value ("distortionType", "3"), Processor::distortionTypeIndex, 3.0f / 4.000001f, true},
+        {value ("oversampling", "3"), Processor::oversamplingIndex, 3.0f / 3.000001f, true},
     };
 
     for (const auto& c : cases)
     {
         Processor processor;
         processor.getProgram (0).setValue (0, Processor::onBypassIndex, 0.5f); // neither on nor off text
-        const auto document = parse (presetText (productAttributes(), c.element));
+        const auto document = tree (presetText (productAttributes(), c.element));
         ASSERT_NE (document, nullptr) << c.element;
-        processor.loadPatch (document.get(), true);
+        EXPECT_EQ (processor.loadPatch (document.get(), true), c.loads ? patchLoaded : patchNotRecognised)
+            << c.element;
         EXPECT_EQ (stored (processor, c.index), c.expected) << c.element;
     }
+
+    // The same in the host's state: a channel holding an element that is no value of ours is
+    // refused with the whole state, in both slots.
+    Processor processor;
+    const auto before = snapshot (processor);
+    const auto channel = [] (const juce::String& values)
+    { return "<Channel channel=\"0\" presetPath=\"A.tvrp\">" + values + "</Channel>"; };
+    const auto bad = value ("level", "0.1") + "<Value property=\"tone\">0.2</Value>";
+    processor.loadPatch (tree ("<vornelPatch><Properties " + productAttributes() +
+                               " activePreset=\"0\"><Preset preset=\"0\" activeChannel=\"0\">" +
+                               channel (bad) + "</Preset></Properties></vornelPatch>")
+                             .get(),
+                         false);
+    EXPECT_TRUE (snapshot (processor) == before);
+    EXPECT_FALSE (processor.loadCurrentProgramPatch (tree ("<vornelPatch><Properties " + productAttributes() +
+                                                           " activeChannel=\"0\">" + channel (bad) +
+                                                           "</Properties></vornelPatch>")
+                                                         .get()));
+    EXPECT_TRUE (snapshot (processor) == before);
+
+    // Type before property in the host's state reads as written.
+    processor.loadPatch (tree ("<vornelPatch><Properties " + productAttributes() +
+                               " activePreset=\"0\"><Preset preset=\"0\" activeChannel=\"0\">" +
+                               channel ("<Value type=\"number\" property=\"level\">0.1</Value>") +
+                               "</Preset></Properties></vornelPatch>")
+                             .get(),
+                         false);
+    EXPECT_EQ (processor.getProgram (0).getValue (0, Processor::levelIndex), 0.1f);
 }
 
 TEST (PatchDocument, DiscreteValueReadBackComparesEqual)
@@ -700,15 +742,15 @@ TEST (PatchDocument, PresetComparison)
     };
     for (const auto& c : cases)
     {
-        const auto document = parse (presetText (productAttributes(), c.values));
+        const auto document = tree (presetText (productAttributes(), c.values));
         EXPECT_EQ (processor.differsFromPatch (document.get()), c.differs) << c.values;
     }
 
     EXPECT_FALSE (processor.differsFromPatch (nullptr));
     EXPECT_FALSE (processor.differsFromPatch (
-        parse (presetText (productAttributes(), value ("tone", "0.9"), "x")).get()));
+        tree (presetText (productAttributes(), value ("tone", "0.9"), "x")).get()));
     // Any product: the comparison makes no product check.
-    EXPECT_TRUE (processor.differsFromPatch (parse (presetText ("a=\"b\"", value ("tone", "0.9"))).get()));
+    EXPECT_TRUE (processor.differsFromPatch (tree (presetText ("a=\"b\"", value ("tone", "0.9"))).get()));
 }
 
 TEST (PatchDocument, NonFiniteValueTextsStoreZero)
@@ -717,13 +759,13 @@ TEST (PatchDocument, NonFiniteValueTextsStoreZero)
     {
         Processor processor;
         const auto preset =
-            parse (presetText (productAttributes(), value ("tone", text) + value ("distortionType", text)));
+            tree (presetText (productAttributes(), value ("tone", text) + value ("distortionType", text)));
         processor.loadPatch (preset.get(), true);
         EXPECT_EQ (stored (processor, Processor::toneIndex), 0.0f) << text;
         EXPECT_EQ (stored (processor, Processor::distortionTypeIndex), 0.0f) << text;
 
-        const auto state = parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"0\"><Preset><Channel>" +
-                                  value ("level", text) + "</Channel></Preset></Properties></vornelPatch>");
+        const auto state = tree ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"0\"><Preset><Channel>" +
+                                 value ("level", text) + "</Channel></Preset></Properties></vornelPatch>");
         processor.loadPatch (state.get(), false);
         EXPECT_EQ (processor.getProgram (0).getValue (0, Processor::levelIndex), 0.0f) << text;
         EXPECT_TRUE (std::isfinite (processor.getParameters()[Processor::levelIndex]->getValue()));
@@ -746,6 +788,7 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
                 << "<Channel channel=\"2\" presetPath=\"C.tvrp\">" << value ("level", "0.9")
                 << "</Channel></Preset>";
     }
+    // Through the guard: the root and "Properties" tags are read whatever their letter case.
     const auto document = parse ("<vornelpatch><PROPERTIES deviceProductID=\"x\" deviceVersion=\"1.1.0\" "
                                  "presetVersion=\"1.0\" activePreset=\"2\">" +
                                  presets + "</PROPERTIES></vornelpatch>");
@@ -787,8 +830,8 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
     // An activePreset that names no program makes program 0 current with channel A.
     processor.getProgram (0).setActiveChannel (1);
     const auto unknown =
-        parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"11\"><Preset x=\"0\" y=\"1\"><Channel/>"
-               "<Channel/></Preset></Properties></vornelPatch>");
+        tree ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"11\"><Preset x=\"0\" y=\"1\"><Channel/>"
+              "<Channel/></Preset></Properties></vornelPatch>");
     processor.loadPatch (unknown.get(), false);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgram (0).getActiveChannel(), 0);
@@ -796,7 +839,7 @@ TEST (PatchDocument, FullStateRestoreEdgeCases)
 
     // A foreign root restores nothing but still answers 5.
     const auto before = snapshot (processor);
-    EXPECT_EQ (processor.loadPatch (parse ("<otherPatch><Properties/></otherPatch>").get(), false),
+    EXPECT_EQ (processor.loadPatch (tree ("<otherPatch><Properties/></otherPatch>").get(), false),
                stateRestored);
     EXPECT_TRUE (snapshot (processor) == before);
 }
@@ -809,8 +852,8 @@ TEST (PatchDocument, FullStateIgnoresProgramsAndChannelsBeyondTheTable)
                 << i << "\">" << value ("level", "0.25") << "</Channel></Preset>";
 
     Processor processor;
-    processor.loadPatch (parse ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"13\">" + presets +
-                                "</Properties></vornelPatch>")
+    processor.loadPatch (tree ("<vornelPatch><Properties a=\"\" b=\"\" c=\"\" d=\"13\">" + presets +
+                               "</Properties></vornelPatch>")
                              .get(),
                          false);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -823,18 +866,18 @@ TEST (PatchDocument, CurrentProgramRestore)
     processor.setCurrentProgram (5);
     const auto before = snapshot (processor);
     EXPECT_FALSE (processor.loadCurrentProgramPatch (nullptr));
-    EXPECT_FALSE (processor.loadCurrentProgramPatch (parse ("<otherPatch/>").get()));
+    EXPECT_FALSE (processor.loadCurrentProgramPatch (tree ("<otherPatch/>").get()));
     EXPECT_TRUE (snapshot (processor) == before);
 
     // The channel counter runs across both "Properties"; a third channel is dropped;
     // no product check; an out-of-range activeChannel is clamped.
     const auto document =
-        parse ("<vornelPatch><Properties a=\"other\" b=\"\" c=\"\" d=\"0\"><Channel c=\"0\" p=\"A.tvrp\">" +
-               value ("tone", "0.1") +
-               "</Channel></Properties><Properties a=\"\" b=\"\" c=\"\" d=\"+5\">"
-               "<Channel c=\"1\" p=\"B.tvrp\">" +
-               value ("tone", "0.2") + "</Channel><Channel c=\"2\" p=\"C.tvrp\">" + value ("tone", "0.3") +
-               "</Channel></Properties></vornelPatch>");
+        tree ("<vornelPatch><Properties a=\"other\" b=\"\" c=\"\" d=\"0\"><Channel c=\"0\" p=\"A.tvrp\">" +
+              value ("tone", "0.1") +
+              "</Channel></Properties><Properties a=\"\" b=\"\" c=\"\" d=\"+5\">"
+              "<Channel c=\"1\" p=\"B.tvrp\">" +
+              value ("tone", "0.2") + "</Channel><Channel c=\"2\" p=\"C.tvrp\">" + value ("tone", "0.3") +
+              "</Channel></Properties></vornelPatch>");
     EXPECT_TRUE (processor.loadCurrentProgramPatch (document.get()));
 
     const auto& program = processor.getProgram (5);
@@ -974,9 +1017,9 @@ long peakMemoryKiB()
 
 } // namespace
 
-// The attribute bound counts each '=' the parser can take as an attribute's, whatever stands
-// before the value: a document at the bound parses with exactly that many attributes, and one
-// more is refused. An '=' that opens no value counts for nothing, however many there are.
+// The attribute bound counts the attributes the parser takes, whatever stands before the value: a
+// document at the bound parses with exactly that many attributes, and one more is refused. An '='
+// that opens no value (in a value, in text, in a comment) counts for nothing, however many there are.
 TEST (PatchDocument, AttributeBoundCountsWhatTheParserTakesAsAttributes)
 {
     struct Form
@@ -992,16 +1035,24 @@ TEST (PatchDocument, AttributeBoundCountsWhatTheParserTakesAsAttributes)
         {"a comment holding '='", "<!-- a = b -->", '\''},
         {"comments between blanks", "\n<!---->\t<!-- x -->  ", '"'},
     };
+    // count attributes on the root and its child, the parser keeping every one of a repeated name.
+    const auto attributes = [] (int count, const Form& form)
+    {
+        juce::String text = "<vornelPatch><Properties";
+        for (int i = 0; i < count; ++i)
+            text << (i == count / 2 ? "/><Preset" : "") << " type=" << form.beforeValue << form.quote << i
+                 << form.quote;
+        return text + "/></vornelPatch>";
+    };
     for (const auto& form : forms)
     {
         SCOPED_TRACE (form.what);
-        const auto atBound = parse (distinctAttributes (patchtext::maxAttributes, patchtext::maxAttributes,
-                                                        form.beforeValue, form.quote));
+        const auto atBound = parse (attributes (patchtext::maxAttributes, form));
         ASSERT_NE (atBound, nullptr);
-        EXPECT_EQ (atBound->getNumAttributes(), patchtext::maxAttributes);
-        EXPECT_EQ (parse (distinctAttributes (patchtext::maxAttributes + 1, patchtext::maxAttributes + 1,
-                                              form.beforeValue, form.quote)),
-                   nullptr);
+        EXPECT_EQ (atBound->getChildElement (0)->getNumAttributes() +
+                       atBound->getChildElement (1)->getNumAttributes(),
+                   patchtext::maxAttributes);
+        EXPECT_EQ (parse (attributes (patchtext::maxAttributes + 1, form)), nullptr);
     }
 
     const auto many = [] (const char* piece)
@@ -1013,15 +1064,15 @@ TEST (PatchDocument, AttributeBoundCountsWhatTheParserTakesAsAttributes)
         const auto perValue = patchtext::maxValueBytes / bytes;
         juce::String text;
         for (int i = 0; i < (2 * patchtext::maxAttributes + perValue - 1) / perValue; ++i)
-            text << " a" << i << "=" << quote << juce::String::repeatedString (piece, perValue) << quote;
+            text << " type=" << quote << juce::String::repeatedString (piece, perValue) << quote;
         return text;
     };
     const juce::String uncounted[] = {
         "<vornelPatch" + values ("=", 1) + "/>",
-        "<vornelPatch" + values ("= x ", 4) + "><a" + values ("=&apos;= &quot;=\t&lt;", 8) +
+        "<vornelPatch" + values ("= x ", 4) + "><Value" + values ("=&apos;= &quot;=\t&lt;", 8) +
             "/></vornelPatch>",
         "<vornelPatch" + values ("= =&apos;", 4, '\'') + "/>",
-        "<vornelPatch>" + many ("= ") + "<a>" + many ("=>") + "</a></vornelPatch>",
+        "<vornelPatch>" + many ("= ") + "<Value>" + many ("=>") + "</Value></vornelPatch>",
         "<vornelPatch><!-- " + many ("=") + " --></vornelPatch>",
     };
     for (const auto& text : uncounted)
@@ -1091,7 +1142,7 @@ TEST (PatchDocument, CharacterReferencesNameUnicodeScalarValuesOtherThanZero)
     for (const auto& reference : refused)
     {
         SCOPED_TRACE (reference.substring (0, 20));
-        EXPECT_EQ (parse ("<vornelPatch a=\"x" + reference + "y\"/>"), nullptr);
+        EXPECT_EQ (parse ("<vornelPatch version=\"x" + reference + "y\"/>"), nullptr);
         EXPECT_EQ (parse ("<vornelPatch>x" + reference + "y</vornelPatch>"), nullptr);
     }
 
@@ -1099,9 +1150,9 @@ TEST (PatchDocument, CharacterReferencesNameUnicodeScalarValuesOtherThanZero)
     {
         SCOPED_TRACE (c.reference);
         const auto expected = "x" + juce::String::fromUTF8 (c.utf8) + "y";
-        const auto inValue = parse ("<vornelPatch a=\"x" + juce::String (c.reference) + "y\"/>");
+        const auto inValue = parse ("<vornelPatch version=\"x" + juce::String (c.reference) + "y\"/>");
         ASSERT_NE (inValue, nullptr);
-        EXPECT_EQ (inValue->getStringAttribute ("a"), expected);
+        EXPECT_EQ (inValue->getStringAttribute ("version"), expected);
         const auto inText = parse ("<vornelPatch>x" + juce::String (c.reference) + "y</vornelPatch>");
         ASSERT_NE (inText, nullptr);
         EXPECT_EQ (inText->getAllSubText(), expected);
@@ -1109,37 +1160,58 @@ TEST (PatchDocument, CharacterReferencesNameUnicodeScalarValuesOtherThanZero)
 }
 
 // The structure is taken as the parser walks it: at most maxDepth open elements (one closed by
-// "/>" opens none), every comment, CDATA section, close tag and value closed, names and the white
-// space between them in ASCII, names, values, all values and all text within their lengths. What
-// our documents hold, up to those bounds, parses; one step past them is refused.
+// "/>" opens none), every comment, CDATA section, close tag and value closed, the white space
+// between names in ASCII, only the names we write, values, all values, all text and its nodes
+// within their bounds. What our documents hold, up to those bounds, parses; one step past them is
+// refused. Inside comments and CDATA sections, and after the root, the parser reads nothing.
 TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
 {
-    const auto open = [] (int n) { return juce::String::repeatedString ("<a>", n); };
-    const auto close = [] (int n) { return juce::String::repeatedString ("</a>", n); };
+    const auto open = [] (int n) { return juce::String::repeatedString ("<Value>", n); };
+    const auto close = [] (int n) { return juce::String::repeatedString ("</Value>", n); };
     const auto valueOf = [] (const char* piece, int n)
-    { return "<vornelPatch a=\"" + juce::String::repeatedString (piece, n) + "\"/>"; };
+    { return "<vornelPatch version=\"" + juce::String::repeatedString (piece, n) + "\"/>"; };
     const auto depth = patchtext::maxDepth;
     const auto bytes = patchtext::maxValueBytes;
-    const auto name = juce::String::repeatedString ("n", patchtext::maxNameBytes);
     // Values at the length bound on elements of their own, total bytes in all (the last shorter).
     const auto values = [] (int total)
     {
-        juce::String text = "<a>";
+        juce::String text = "<Channel>";
         for (int i = 0; total > 0; ++i, total -= patchtext::maxValueBytes)
-            text << "<b c=\""
+            text << "<Value type=\""
                  << juce::String::repeatedString ("x", juce::jmin (total, patchtext::maxValueBytes))
                  << "\"/>";
-        return text + "</a>";
+        return text + "</Channel>";
     };
     // Text of total bytes: half in one element, a quarter in a CDATA section after a comment, the
     // rest in another element.
     const auto text = [] (int total)
     {
         const auto half = total / 2, quarter = total / 4;
-        return "<a><b>" + juce::String::repeatedString ("x", half) + "<!-- c --><![CDATA[" +
-               juce::String::repeatedString ("z", quarter) + "]]></b><c>" +
-               juce::String::repeatedString ("y", total - half - quarter) + "</c></a>";
+        return "<Channel><Value>" + juce::String::repeatedString ("x", half) + "<!-- c --><![CDATA[" +
+               juce::String::repeatedString ("z", quarter) + "]]></Value><Preset>" +
+               juce::String::repeatedString ("y", total - half - quarter) + "</Preset></Channel>";
     };
+    // count text nodes in one value: CDATA sections, empty or not, and runs of text between elements.
+    const auto cdataSections = [] (int count)
+    { return "<Value>" + juce::String::repeatedString ("<![CDATA[]]>", count) + "</Value>"; };
+    const auto textRuns = [] (int count)
+    {
+        juce::String runs = "<Channel>x";
+        for (int i = 1; i < count; ++i)
+            runs << (i % 2 == 1 ? "<Value> <!-- c -->x" : "</Value>x <!-- c --> ");
+        return runs + (count % 2 == 0 ? "</Value>" : "") + "</Channel>";
+    };
+    // count references, in values of 1,024 and the rest in text.
+    const auto references = [] (int count)
+    {
+        juce::String refs = "<Channel>";
+        for (; count >= 1024; count -= 1024)
+            refs << "<Value type=\"" << juce::String::repeatedString ("&#1;", 1024) << "\"/>";
+        return refs + "<Value>" + juce::String::repeatedString ("&#1;", count) + "</Value></Channel>";
+    };
+    // count elements in all.
+    const auto elements = [] (int count)
+    { return "<Channel>" + juce::String::repeatedString ("<Value\r\n/>", count - 1) + "</Channel>"; };
 
     struct Case
     {
@@ -1150,34 +1222,58 @@ TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
     const Case cases[] = {
         {"the deepest nesting", open (depth) + close (depth), true},
         {"one level deeper", open (depth + 1) + close (depth + 1), false},
-        {"an empty element at the deepest level", open (depth) + "<b c=\"1\" d='2' />" + close (depth), true},
-        {"close tags with blanks and other names", "<a><b></b ><c></x></a >", true},
+        {"an empty element at the deepest level",
+         open (depth) + "<Value property=\"1\" type='2' />" + close (depth), true},
+        {"close tags with blanks and other names", "<Channel><Value></Value ><Preset></x></Channel >", true},
         {"blanks, comments, CDATA and the declaration",
-         "<?xml version=\"1.0\"?>\r\n<!-- c -->\n<a b = \"1\"\t<!-- c -->c=<!-- c -->'2'><![CDATA[<b>]]>"
-         "<!-- <b> --></a>\n<!-- after -->",
+         "<?xml version=\"1.0\"?>\r\n<!-- c -->\n<Value type = \"1\"\t<!-- c -->property=<!-- c -->'2'>"
+         "<![CDATA[<b>]]><!-- <b> --></Value>\n<!-- after -->",
          true},
-        {"markup characters in values, text and comments", "<a b=\"<c>\" c='\"'>x > y<!-- <d> --></a>", true},
+        {"markup characters in values, text and comments",
+         "<Value type=\"<c>\" property='\"'>x > y<!-- <d> --></Value>", true},
         {"UTF-8 in values, text and comments",
-         utf8 ("<a b=\"\xc3\xa9\">\xe3\x80\x80\xc3\xa9<!-- \xc3\xa9 --><![CDATA[\xc3\xa9]]></a>"), true},
-        {"elements after the root, which the parser does not read", "<a/>\n<b><c></b>", true},
-        {"text before the root", "x<a/>", false},
-        {"a comment never closed", "<a><!-- x</a>", false},
-        {"a comment never closed before the root", "<!-- <a/>", false},
-        {"a CDATA section never closed", "<a><![CDATA[x</a>", false},
-        {"a close tag never closed", "<a></a", false},
-        {"a value never closed", "<a b=\"x/>", false},
-        {"the root never closed", "<a><b/>", false},
-        {"a value without quotes", "<a b=c/>", false},
-        {"an attribute without a value", "<a b/>", false},
-        {"a slash that closes nothing", "<a / >", false},
-        {"a blank before a tag name", "< a/>", false},
-        {"a processing instruction inside the root", "<a><?x?></a>", false},
-        {"a processing instruction inside a tag", "<a <?x?> b=\"1\"/>", false},
-        {"a tag name going on outside ASCII", utf8 ("<a\xc3\xa9 b=\"1\"/>"), false},
-        {"an attribute name going on outside ASCII", utf8 ("<a b\xc3\xa9=\"1\"/>"), false},
-        {"an ideographic space before a value", utf8 ("<a b=\xe3\x80\x80\"1\"/>"), false},
-        {"a no-break space between attributes", utf8 ("<a b=\"1\"\xc2\xa0 c=\"2\"/>"), false},
-        {"a byte-order mark before the root", utf8 ("\xef\xbb\xbf<a/>"), false},
+         utf8 ("<Value type=\"\xc3\xa9\">\xe3\x80\x80\xc3\xa9<!-- \xc3\xa9 --><![CDATA[\xc3\xa9]]></Value>"),
+         true},
+        {"what the parser does not read: comments, CDATA, after the root",
+         "<!-- <!DOCTYPE x [<!ENTITY e \"&e;\">]> & <?x --><Value><!-- &nbsp; <?x?> <!ELEMENT --><![CDATA[& "
+         "&e; "
+         "<!DOCTYPE <?x?>]]></Value>\n<?x?><!DOCTYPE x><Note a=b>&e;<",
+         true},
+        {"text before the root", "x<Value/>", false},
+        {"a document type before the root", "<!DOCTYPE Value><Value/>", false},
+        {"a declaration inside the root", "<Value><!ELEMENT Value ANY></Value>", false},
+        {"a reference not ours in text", "<Value>&nbsp;</Value>", false},
+        {"a reference not ours in a value", "<Value type=\"&e;\"/>", false},
+        {"a comment never closed", "<Value><!-- x</Value>", false},
+        {"a comment never closed before the root", "<!-- <Value/>", false},
+        {"a processing instruction never closed before the root", "<?x <Value/>", false},
+        {"a CDATA section never closed", "<Value><![CDATA[x</Value>", false},
+        {"a close tag never closed", "<Value></Value", false},
+        {"a value never closed", "<Value type=\"x/>", false},
+        {"the root never closed", "<Channel><Value/>", false},
+        {"a value without quotes", "<Value type=c/>", false},
+        {"an attribute without a value", "<Value type/>", false},
+        {"a slash that closes nothing", "<Value / >", false},
+        {"a blank before a tag name", "< Value/>", false},
+        {"a processing instruction inside the root", "<Value><?x?></Value>", false},
+        {"a processing instruction followed by text", "<Value><?x?>1</Value>", false},
+        {"a processing instruction inside a tag", "<Value <?x?> type=\"1\"/>", false},
+        {"a tag name going on outside ASCII", utf8 ("<Value\xc3\xa9 type=\"1\"/>"), false},
+        {"an attribute name going on outside ASCII", utf8 ("<Value type\xc3\xa9=\"1\"/>"), false},
+        {"an ideographic space before a value", utf8 ("<Value type=\xe3\x80\x80\"1\"/>"), false},
+        {"a no-break space between attributes", utf8 ("<Value type=\"1\"\xc2\xa0 property=\"2\"/>"), false},
+        {"a byte-order mark before the root", utf8 ("\xef\xbb\xbf<Value/>"), false},
+        {"a tag name not ours", "<Note/>", false},
+        {"an attribute name not ours", "<Value name=\"1\"/>", false},
+        {"the tags read whatever their letter case, in other case",
+         "<VORNELpatch><properties/><PRESETproperties/></vornelpatch>", true},
+        {"another tag name of ours in other letter case", "<value/>", false},
+        {"an attribute name of ours in other letter case", "<Value PROPERTY=\"1\"/>", false},
+        {"a tag read whatever its case, as an attribute name in other case", "<Value PROPERTIES=\"1\"/>",
+         false},
+        {"the settings file's root in other letter case", "<VornelPluginProperty/>", false},
+        {"a name of ours cut short", "<Valu/>", false},
+        {"a name of ours and more", "<Value1/>", false},
         {"a value at the length bound", valueOf ("x", bytes), true},
         {"a value one byte longer", valueOf ("x", bytes + 1), false},
         {"a value of references at the length bound", valueOf ("&quot;", bytes), true},
@@ -1185,13 +1281,18 @@ TEST (PatchDocument, StructureStaysWithinWhatOurDocumentsHold)
         {"a value of 4-byte characters at the length bound", valueOf ("&#x10FFFF;", bytes / 4), true},
         {"a value of one 4-byte character more", valueOf ("&#x10FFFF;", bytes / 4 + 1), false},
         {"a value of raw 3-byte characters past the bound", valueOf ("\xe2\x82\xac", bytes / 3 + 1), false},
-        {"names at the length bound", "<" + name + " " + name + "=\"1\"></" + name + ">", true},
-        {"a tag name one byte longer", "<" + name + "n/>", false},
-        {"an attribute name one byte longer", "<a " + name + "n=\"1\"/>", false},
         {"24 values at the length bound, as in a full state", values (24 * bytes), true},
         {"one value of a byte more", values (24 * bytes + 1), false},
         {"text as much as all may hold, in two elements and CDATA", text (patchtext::maxTextBytes), true},
         {"one byte more of text", text (patchtext::maxTextBytes + 1), false},
+        {"empty CDATA sections at the bound", cdataSections (patchtext::maxTextNodes), true},
+        {"one empty CDATA section more", cdataSections (patchtext::maxTextNodes + 1), false},
+        {"runs of text at the bound, comments inside them", textRuns (patchtext::maxTextNodes), true},
+        {"one run of text more", textRuns (patchtext::maxTextNodes + 1), false},
+        {"references at the bound", references (patchtext::maxReferences), true},
+        {"one reference more, in text", references (patchtext::maxReferences + 1), false},
+        {"elements at the bound", elements (patchtext::maxElementStarts), true},
+        {"one element more", elements (patchtext::maxElementStarts + 1), false},
     };
 
     for (const auto& c : cases)
@@ -1221,14 +1322,10 @@ TEST (PatchDocument, BoundsDoNotDependOnTheLocale)
         SCOPED_TRACE (locale);
         for (const auto& space : spaces)
         {
-            const auto* before = space.toRawUTF8();
-            EXPECT_FALSE (patchtext::isWithinDocumentBounds (
-                distinctAttributes (patchtext::maxAttributes + 1, patchtext::maxAttributes + 1, before)));
-            EXPECT_FALSE (patchtext::isWithinDocumentBounds (distinctAttributes (1, 1, before)));
-            // In text the parser takes no attribute, but the count is the same.
-            EXPECT_TRUE (
-                patchtext::isWithinDocumentBounds (inText ("=" + space + "\"", patchtext::maxAttributes)));
-            EXPECT_FALSE (patchtext::isWithinDocumentBounds (
+            EXPECT_FALSE (patchtext::isWithinDocumentBounds ("<vornelPatch version=" + space + "\"1\"/>"));
+            EXPECT_FALSE (patchtext::isWithinDocumentBounds ("<vornelPatch" + space + "version=\"1\"/>"));
+            // In text the parser takes no attribute.
+            EXPECT_TRUE (patchtext::isWithinDocumentBounds (
                 inText ("=" + space + "\"", patchtext::maxAttributes + 1)));
         }
     }
@@ -1328,6 +1425,63 @@ TEST (PatchDocument, HostileDocumentsAreRefusedAsHostStateAndAsPresetFiles)
         presetText (productAttributes(), "<!-- a note -->" + value ("tone", "<![CDATA[0.25]]>"));
     EXPECT_EQ (processor.loadPatch (parse (withComment).get(), true), patchLoaded);
     EXPECT_NEAR (stored (processor, Processor::toneIndex), 0.25f, 1.0e-6f);
+
+    folder.deleteRecursively (false);
+}
+
+// Presets edited in a text editor load with their values: the guard examines only what the parser
+// reads, so comments, CDATA sections and what follows the root may hold anything.
+TEST (PatchDocument, HandEditedPresetsLoad)
+{
+    const auto folder = createTemporaryFolder ("PatchDocumentTest");
+    ASSERT_TRUE (folder.isDirectory());
+
+    const juce::String ours = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<vornelPatch version=\"1.0\">\n"
+                              "  <DeviceName>Tarquel VR5812</DeviceName>\n  <Properties deviceProductID=\"" +
+                              productId +
+                              "\" deviceVersion=\"1.1.0\"\n              presetVersion=\"1.0\">\n"
+                              "    <Value property=\"tone\" type=\"number\">0.25000</Value>\n"
+                              "    <Value property=\"level\" type=\"number\">0.75000</Value>\n"
+                              "  </Properties>\n</vornelPatch>\n";
+    const auto toneValue = "<Value property=\"tone\" type=\"number\">";
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {"as we write it", ours},
+        {"indentation with tabs and blank lines", ours.replace ("\n  ", "\n\t\n\t\t  ")},
+        {"CRLF line ends", ours.replace ("\n", "\r\n")},
+        {"a byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf") + ours},
+        {"the declaration in single quotes", ours.replace ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                                           "<?xml version='1.0' encoding='UTF-8'?>")},
+        {"no declaration", ours.fromFirstOccurrenceOf ("?>", false, false)},
+        {"a comment holding '&'",
+         ours.replace (toneValue, "<!-- bass & treble -->\n    " + juce::String (toneValue))},
+        {"'&' inside CDATA", ours.replace ("Tarquel VR5812<", "<![CDATA[Tarquel & VR5812 &nbsp;]]><")
+                                 .replace ("0.25000", "<![CDATA[0.25]]>")},
+        {"<!DOCTYPE in a comment",
+         ours.replace ("<vornelPatch", "<!-- <!DOCTYPE vornelPatch> -->\n<vornelPatch")},
+        {"a processing instruction after the root", ours + "<?x?>\n"},
+        {"notes after the root", ours + "bass & treble <!DOCTYPE x> <?x"},
+        {"single-quoted values", ours.replace ("\"", "'")},
+        {"the root and Properties tags in other letter case",
+         ours.replace ("<vornelPatch", "<VORNELPATCH").replace ("<Properties", "<properties")},
+        {"type before property",
+         ours.replace ("property=\"tone\" type=\"number\"", "type=\"number\" property=\"tone\"")},
+    };
+
+    const auto file = folder.getChildFile ("Edited.tvrp");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, nullptr));
+        Processor processor;
+        EXPECT_EQ (processor.loadPatch (patchtext::parseDocumentFile (file).get(), true), patchLoaded);
+        EXPECT_EQ (stored (processor, Processor::toneIndex), 0.25f);
+        EXPECT_EQ (stored (processor, Processor::levelIndex), 0.75f);
+    }
 
     folder.deleteRecursively (false);
 }
@@ -1437,6 +1591,22 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
                                        (int)block.getSize() - 9);
     };
+    // Where the parser meets a document type: after the blanks, comments and processing
+    // instructions that open the text.
+    const auto opensWithDeclaration = [] (juce::String text)
+    {
+        for (;;)
+        {
+            text = text.trimStart();
+            const auto* end = text.startsWith ("<!--") ? "-->" : text.startsWith ("<?") ? "?>" : nullptr;
+            if (end == nullptr)
+                return text.startsWith ("<!");
+            const auto found = text.indexOf (2, end);
+            if (found < 0)
+                return false;
+            text = text.substring (found + (int)std::strlen (end));
+        }
+    };
     const auto fullWithDtd = hostBlock (withDtd (hostText (full)));
     const auto currentWithDtd = hostBlock (withDtd (hostText (current)));
 
@@ -1538,7 +1708,7 @@ TEST (PatchDocumentFuzz, MutatedHostStateAndPresetsNeverCorruptTheProcessor)
             const auto text = juce::String::createStringFromData (input.data(), (int)input.size());
             const auto document = patchtext::parseDocument (text);
             parsed = document != nullptr;
-            if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+            if (opensWithDeclaration (text))
             {
                 ASSERT_FALSE (parsed) << "iteration " << iterations;
             }

@@ -114,7 +114,7 @@ TEST_F (BankFixture, FullStateAndCurrentProgramDocumentsRoundTripBetweenBanks)
     EXPECT_FALSE (other.restoreCurrentProgram (nullptr));
 }
 
-TEST_F (BankFixture, PresetDocumentsReadByAttributePositionAndCompareWithTheCurrentChannel)
+TEST_F (BankFixture, PresetDocumentsReadAndCompareWithTheCurrentChannel)
 {
     fillDistinctly();
     bank.setCurrentProgram (4);
@@ -135,7 +135,8 @@ TEST_F (BankFixture, PresetDocumentsReadByAttributePositionAndCompareWithTheCurr
     EXPECT_EQ (bank.readPresetPatch (*preset, values), patchLoaded);
     expectCurrentChannel (values);
 
-    // Attributes are read by where they stand, whatever they are called.
+    // The attributes of "Properties" are read by where they stand, whatever they are called; those
+    // of a "Value" by their names, wherever they stand.
     juce::XmlElement renamed (*preset);
     auto* properties = renamed.getChildByName ("Properties");
     const auto productId = properties->getAttributeValue (0);
@@ -145,13 +146,22 @@ TEST_F (BankFixture, PresetDocumentsReadByAttributePositionAndCompareWithTheCurr
     properties->setAttribute ("c", "2.0");
     for (auto* value : properties->getChildWithTagNameIterator ("Value"))
     {
-        const auto name = value->getAttributeValue (0);
+        const auto name = value->getStringAttribute ("property");
+        const auto type = value->getStringAttribute ("type");
         value->removeAllAttributes();
-        value->setAttribute ("x", name);
+        value->setAttribute ("type", type);
+        value->setAttribute ("property", name);
     }
     values = {};
     EXPECT_EQ (bank.readPresetPatch (renamed, values), patchFromNewerVersion);
     expectCurrentChannel (values);
+
+    // A "Value" without its name is refused with the whole preset.
+    juce::XmlElement unnamed (renamed);
+    unnamed.getChildByName ("Properties")->getChildByName ("Value")->removeAttribute ("property");
+    values = {};
+    EXPECT_EQ (bank.readPresetPatch (unnamed, values), patchNotRecognised);
+    EXPECT_FALSE (values[0].has_value());
 
     // Another device's preset, or no "Properties" at all, leaves the values alone.
     properties->setAttribute ("a", "another device");
