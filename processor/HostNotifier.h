@@ -43,9 +43,10 @@ class IComponentHandler;
 // Neither edits nor output changes reach a host's parameter objects in every host (JUCE's own
 // hosting shows only performEdit or a re-read of the controller's values). So after a program
 // change through the program parameter the framework's wrapper has its controller take the new
-// values at once and, from the message loop once the host's call has returned, asks the host to
-// read them again (restartComponent with kParamValuesChanged), as it does after a restore; that is
-// the framework's part, not this class's.
+// values and asks the host to read them again (restartComponent with kParamValuesChanged), as it
+// does after a restore: inside the host's call, or for Ardour, whose restart handler takes a lock
+// its program change holds, from the message loop once the call has returned. That is the
+// framework's part, not this class's.
 //
 // Loads run one at a time under the owner's load lock. A load records the value it gave each
 // parameter it wrote; before the lock goes it publishes them, numbered, and only once the lock is

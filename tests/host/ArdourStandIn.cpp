@@ -134,6 +134,20 @@ public:
 };
 
 using Clock = std::chrono::steady_clock;
+
+// Named as Ardour names itself to its plug-ins.
+class ArdourHostApplication : public Vst::HostApplication
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* text = "Ardour";
+        for (int i = 0; i < 128; ++i)
+            if ((name[i] = (Vst::TChar)text[i]) == 0)
+                break;
+        return kResultTrue;
+    }
+};
 } // namespace
 
 struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, public Linux::IRunLoop
@@ -160,6 +174,14 @@ struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, p
     {
         if ((flags & Vst::kParamValuesChanged) != 0)
         {
+            // Ardour takes its program-change lock here too.
+            if (programChangeThread.load() == std::this_thread::get_id())
+            {
+                ADD_FAILURE() << "a restart asked inside the host's program change: Ardour waits on "
+                                 "its own lock here for ever";
+                return kResultFalse;
+            }
+            const std::lock_guard<std::mutex> programLock (programChangeLock);
             // Read without the lock: the plug-in may call back while it answers.
             std::map<Vst::ParamID, double> values;
             for (const auto id : ids)
@@ -232,7 +254,11 @@ struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, p
 
     void* library = nullptr;
     IPluginFactory* factory = nullptr;
-    Vst::HostApplication* hostApplication = nullptr;
+    // The SDK's host application counts no references: the host owns it.
+    std::unique_ptr<ArdourHostApplication> hostApplication;
+    // Held, non-recursively, through a program chosen from its list.
+    std::mutex programChangeLock;
+    std::atomic<std::thread::id> programChangeThread{};
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
     Vst::IAudioProcessor* processor = nullptr;
@@ -314,7 +340,7 @@ bool ArdourStandIn::Impl::load()
         return false;
     }
 
-    hostApplication = new Vst::HostApplication();
+    hostApplication = std::make_unique<ArdourHostApplication>();
     for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
     {
         PClassInfo info;
@@ -322,7 +348,7 @@ bool ArdourStandIn::Impl::load()
             juce::String (info.category) == kVstAudioEffectClass)
             factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
     }
-    if (component == nullptr || component->initialize (hostApplication) != kResultOk)
+    if (component == nullptr || component->initialize (hostApplication.get()) != kResultOk)
     {
         ADD_FAILURE() << "no audio component";
         return false;
@@ -335,7 +361,7 @@ bool ArdourStandIn::Impl::load()
         if (component->getControllerClassId (controllerId) == kResultOk)
             factory->createInstance (controllerId, Vst::IEditController::iid,
                                      reinterpret_cast<void**> (&controller));
-        if (controller == nullptr || controller->initialize (hostApplication) != kResultOk)
+        if (controller == nullptr || controller->initialize (hostApplication.get()) != kResultOk)
         {
             ADD_FAILURE() << "no edit controller";
             return false;
@@ -458,8 +484,7 @@ void ArdourStandIn::Impl::unload()
     }
     if (factory != nullptr)
         factory->release();
-    if (hostApplication != nullptr)
-        hostApplication->release();
+    hostApplication.reset();
     if (library != nullptr)
     {
         if (auto exit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit")))
@@ -676,6 +701,15 @@ void ArdourStandIn::dispatch (int milliseconds)
 void ArdourStandIn::chooseProgram (int program)
 {
     auto& d = *impl_;
+    const std::lock_guard<std::mutex> programLock (d.programChangeLock);
+    d.programChangeThread = std::this_thread::get_id();
+    setProgram (program);
+    d.programChangeThread = std::thread::id();
+}
+
+void ArdourStandIn::setProgram (int program)
+{
+    auto& d = *impl_;
     ASSERT_NE (d.programId, Vst::kNoParamId) << "no program-change parameter";
     const auto value = (double)program / (double)juce::jmax (1, d.programs - 1);
     d.controller->setParamNormalized (d.programId, value);
@@ -708,7 +742,8 @@ ArdourStandIn::Session ArdourStandIn::save() const
 
 void ArdourStandIn::reopen (const Session& session)
 {
-    chooseProgram (session.program);
+    // Set on the edit controller directly, without the program-change lock.
+    setProgram (session.program);
     auto& d = *impl_;
     MemoryStream componentStream (const_cast<void*> (session.component.getData()),
                                   (TSize)session.component.getSize());

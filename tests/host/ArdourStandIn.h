@@ -7,8 +7,9 @@
 // - a performEdit value is kept and replayed as an input parameter change in the next block;
 // - the plug-in's output parameter changes, and a restart for changed parameter values, update only
 //   the values it keeps (its "shadow" values);
+// - it names itself "Ardour";
 // - a program chosen from its list is the program-change parameter, set on the edit controller and
-//   sent in the next block;
+//   sent in the next block, all under a lock of its own that its restart handler takes too;
 // - a session reopens with the program first, then the component's and the controller's states.
 // The thread that constructs it is its GUI thread; with the plug-in's view open, the view's run loop
 // makes that thread the plug-in's message thread.
@@ -78,6 +79,8 @@ public:
     std::vector<std::pair<unsigned, double>> flush();
 
 private:
+    void setProgram (int program);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

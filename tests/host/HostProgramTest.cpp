@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -192,4 +193,47 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
         EXPECT_TRUE (reopened == saved) << "the reopened session saves another state";
         EXPECT_EQ (counter.gestures(), 0) << "the host heard edits it never made";
     }
+}
+
+// JUCE's hosting passes the values a block reported on to the plug-in's edit controller later, from
+// its message loop. Here a block reports the first program's values, the host chooses the fifth
+// program before its loop has run, and only then are the first program's values passed on: they
+// must not replace what the fifth program holds.
+TEST (HostProgramChange, ValuesReportedBeforeAProgramChangeThatArriveAfterItChangeNothing)
+{
+    auto plugin = VST3TestHost::load (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    VST3TestHost::AudioThread audio (*plugin);
+    plugin->setCurrentProgram (4);
+    audio.waitForBlocks (2);
+    VST3TestHost::parameter (*plugin, "distortionType").setValueNotifyingHost (0.25f);
+    VST3TestHost::parameter (*plugin, "tone").setValueNotifyingHost (0.8f);
+    VST3TestHost::parameter (*plugin, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
+    audio.waitForBlocks (4);
+
+    plugin->setCurrentProgram (0);
+    // Blocks report the first program's values while the host's message loop does not run.
+    const auto reported = audio.blocksProcessed() + 2;
+    for (int i = 0; i < 10000 && audio.blocksProcessed() < reported; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_GE (audio.blocksProcessed(), reported) << "the audio thread processed no blocks";
+    audio.pause();
+
+    plugin->setCurrentProgram (4);
+    // Saving passes on what the host holds for the edit controller, the reported values among them.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    audio.resume();
+    audio.waitForBlocks (8);
+
+    EXPECT_EQ (plugin->getCurrentProgram(), 4);
+    for (const auto& e : VST3TestHost::fifthProgram)
+        EXPECT_NEAR (VST3TestHost::parameter (*plugin, e.name).getValue(), e.value, 1e-6f) << e.name;
+
+    auto restored = VST3TestHost::load (44100.0, 512);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int)state.getSize());
+    for (const auto& e : VST3TestHost::fifthProgram)
+        EXPECT_NEAR (VST3TestHost::parameter (*restored, e.name).getValue(), e.value, 1e-6f)
+            << e.name << " restored";
 }
