@@ -14,10 +14,11 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include "RawPlugView.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -141,11 +142,7 @@ class ArdourHostApplication : public Vst::HostApplication
 public:
     tresult PLUGIN_API getName (Vst::String128 name) override
     {
-        const char* text = "Ardour";
-        for (int i = 0; i < 128; ++i)
-            if ((name[i] = (Vst::TChar)text[i]) == 0)
-                break;
-        return kResultTrue;
+        return rawview::copyHostName (name, "Ardour");
     }
 };
 } // namespace
@@ -252,18 +249,15 @@ struct ArdourStandIn::Impl : public Vst::IComponentHandler, public IPlugFrame, p
     void processBlock (int numSamples);
     void serviceRunLoop (int milliseconds);
 
-    void* library = nullptr;
-    IPluginFactory* factory = nullptr;
     // The SDK's host application counts no references: the host owns it.
     std::unique_ptr<ArdourHostApplication> hostApplication;
+    std::unique_ptr<rawview::Instance> instance; // the module, its component and edit controller
     // Held, non-recursively, through a program chosen from its list.
     std::mutex programChangeLock;
     std::atomic<std::thread::id> programChangeThread{};
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
     Vst::IAudioProcessor* processor = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
     bool loaded = false, active = false;
 
     std::vector<Vst::ParamID> ids;
@@ -317,65 +311,12 @@ juce::String toString (const Vst::String128 text)
 
 bool ArdourStandIn::Impl::load()
 {
-    const auto binary = VST3TestHost::bundle().getChildFile ("Contents/x86_64-linux/TarquelVR5812.so");
-    library = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-    {
-        ADD_FAILURE() << "could not open " << binary.getFullPathName() << ": " << dlerror();
-        return false;
-    }
-    using ModuleEntry = bool (*) (void*);
-    using GetFactory = IPluginFactory* (*)();
-    auto entry = reinterpret_cast<ModuleEntry> (dlsym (library, "ModuleEntry"));
-    auto getFactory = reinterpret_cast<GetFactory> (dlsym (library, "GetPluginFactory"));
-    if (entry == nullptr || getFactory == nullptr || !entry (library))
-    {
-        ADD_FAILURE() << "the module has no entry points, or its entry failed";
-        return false;
-    }
-    factory = getFactory();
-    if (factory == nullptr)
-    {
-        ADD_FAILURE() << "no plug-in factory";
-        return false;
-    }
-
     hostApplication = std::make_unique<ArdourHostApplication>();
-    for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-    {
-        PClassInfo info;
-        if (factory->getClassInfo (i, &info) == kResultOk &&
-            juce::String (info.category) == kVstAudioEffectClass)
-            factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-    }
-    if (component == nullptr || component->initialize (hostApplication.get()) != kResultOk)
-    {
-        ADD_FAILURE() << "no audio component";
+    instance = std::make_unique<rawview::Instance> (VST3TestHost::bundle(), hostApplication.get(), this);
+    if (!instance->isLoaded())
         return false;
-    }
-
-    controller = queryInterfaceOf<Vst::IEditController> (component);
-    if (controller == nullptr)
-    {
-        TUID controllerId;
-        if (component->getControllerClassId (controllerId) == kResultOk)
-            factory->createInstance (controllerId, Vst::IEditController::iid,
-                                     reinterpret_cast<void**> (&controller));
-        if (controller == nullptr || controller->initialize (hostApplication.get()) != kResultOk)
-        {
-            ADD_FAILURE() << "no edit controller";
-            return false;
-        }
-    }
-
-    componentPoint = queryInterfaceOf<Vst::IConnectionPoint> (component);
-    controllerPoint = queryInterfaceOf<Vst::IConnectionPoint> (controller);
-    if (componentPoint != nullptr && controllerPoint != nullptr)
-    {
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-    }
-    controller->setComponentHandler (this);
+    component = instance->component();
+    controller = instance->controller();
 
     {
         MemoryStream stream;
@@ -462,35 +403,8 @@ void ArdourStandIn::Impl::unload()
         }
         processor->release();
     }
-    if (componentPoint != nullptr && controllerPoint != nullptr)
-    {
-        componentPoint->disconnect (controllerPoint);
-        controllerPoint->disconnect (componentPoint);
-    }
-    if (componentPoint != nullptr)
-        componentPoint->release();
-    if (controllerPoint != nullptr)
-        controllerPoint->release();
-    if (controller != nullptr)
-    {
-        controller->setComponentHandler (nullptr);
-        controller->terminate();
-        controller->release();
-    }
-    if (component != nullptr)
-    {
-        component->terminate();
-        component->release();
-    }
-    if (factory != nullptr)
-        factory->release();
+    instance.reset();
     hostApplication.reset();
-    if (library != nullptr)
-    {
-        if (auto exit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit")))
-            exit();
-        dlclose (library);
-    }
 }
 
 void ArdourStandIn::Impl::processBlock (int numSamples)
