@@ -4,11 +4,6 @@
 #include "editor/TarquelVR5812AudioProcessorEditor.h"
 #include "processor/PatchText.h"
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wold-style-cast", "-Wextra-semi", "-Wpedantic", "-Wunused-parameter")
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
 #include <cmath>
 #include <cstring>
 
@@ -54,18 +49,6 @@ void sanitiseInput (float* samples, int numSamples) noexcept
         else
             samples[i] = juce::jlimit (-inputLimit, inputLimit, samples[i]);
     }
-}
-
-// The VST3 parameter ID under which JUCE's wrapper shows a parameter: the hash of its ID,
-// without the top bit (the wrapper's default, kept for every host since it is the ID that
-// saved projects and automation refer to).
-Steinberg::Vst::ParamID vst3ParameterId (const juce::RangedAudioParameter& parameter) noexcept
-{
-    auto id = (Steinberg::Vst::ParamID)parameter.getParameterID().hashCode();
-#if !defined(JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS) || JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS
-    id &= 0x7fffffffu;
-#endif
-    return id;
 }
 
 // A stored value as the parameter holds it: within 0 to 1 and on the parameter's steps. Programs
@@ -137,14 +120,15 @@ TarquelVR5812AudioProcessor::TarquelVR5812AudioProcessor()
                                             juce::StringArray{"1 x", "2 x", "4 x", "8 x"}, 0),
                   oversampling_);
 
+    notifier_ =
+        std::make_unique<HostNotifier> (loadLock_, std::array<juce::RangedAudioParameter*, numParameters>{
+                                                       onBypass_, inputVol_, distortionType_, distortion_,
+                                                       tone_, level_, dryWet_, oversampling_});
     initialisePrograms();
 }
 
 TarquelVR5812AudioProcessor::~TarquelVR5812AudioProcessor()
 {
-    if (auto* handler = componentHandler_.exchange (nullptr))
-        handler->release();
-
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
 
@@ -204,12 +188,8 @@ void TarquelVR5812AudioProcessor::parameterValueChanged (int index, float newVal
 
     // A load's value passed on to the host after the lock: taken when it was written. Only the
     // first such call is ours; a host that answers with a change of its own is heard as usual.
-    auto& announced = announcement();
-    if (announced.parameter == getParameterObject (index) && announced.value == newValue)
-    {
-        announced.parameter = nullptr;
+    if (notifier_->isPassingOn (getParameterObject (index), newValue))
         return;
-    }
 
     // A host may send anything; a value that is not a number is refused and the
     // parameter keeps the value it had, so nothing non-finite reaches a program or model.
@@ -308,48 +288,22 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedSuspension)
 };
 
-// A load's hold on loadLock_: what the load wrote is published before the lock goes, so a notice
-// never sees half a load, and the loads are numbered in the order they held the lock.
-class TarquelVR5812AudioProcessor::ScopedLoad
-{
-public:
-    ScopedLoad (TarquelVR5812AudioProcessor& owner, const HostNotice& noticeToPublish)
-        : lock (owner.loadLock_)
-        , processor (owner)
-        , notice (noticeToPublish)
-    {
-    }
-
-    ~ScopedLoad() { processor.publishHostNotice (notice); }
-
-private:
-    const juce::ScopedLock lock;
-    TarquelVR5812AudioProcessor& processor;
-    const HostNotice& notice;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedLoad)
-};
-
 void TarquelVR5812AudioProcessor::setCurrentProgram (int index)
 {
     if ((unsigned int)index >= (unsigned int)numPrograms)
         return;
 
-    auto notice = beginHostNotice (LoadOrigin::hostProgramChange);
-    {
-        const ScopedLoad load (*this, notice);
-        loadProgram (notice, index);
-    }
-    finishHostNotice (notice);
+    notifier_->run (HostNotifier::hostProgramChange(),
+                    [&] (HostNotifier::Load& load) { loadProgram (load, index); });
 }
 
 // loadLock_ is held.
-void TarquelVR5812AudioProcessor::loadProgram (HostNotice& notice, int index)
+void TarquelVR5812AudioProcessor::loadProgram (HostNotifier::Load& load, int index)
 {
     bank_.setCurrentProgram (index);
 
     const auto& program = bank_.getProgram (index);
-    loadChannelWhileSuspended (notice, program, program.getActiveChannel());
+    loadChannelWhileSuspended (load, program, program.getActiveChannel());
 
     valuesChanged_.store (true, std::memory_order_relaxed);
     abChanged_.store (true, std::memory_order_relaxed);
@@ -361,39 +315,38 @@ void TarquelVR5812AudioProcessor::switchActiveChannel (int channel)
     if (!juce::isPositiveAndBelow (channel, ProgramRecord::numChannels))
         return;
 
-    auto notice = beginHostNotice (LoadOrigin::user);
-    {
-        const ScopedLoad load (*this, notice);
-        auto& program = getCurrentProgramRecord();
-        program.setActiveChannel (channel);
-        loadChannelWhileSuspended (notice, program, channel);
+    notifier_->run (HostNotifier::Origin::user,
+                    [&] (HostNotifier::Load& load)
+                    {
+                        auto& program = getCurrentProgramRecord();
+                        program.setActiveChannel (channel);
+                        loadChannelWhileSuspended (load, program, channel);
 
-        valuesChanged_.store (true, std::memory_order_relaxed);
-        programChanged_.store (true, std::memory_order_relaxed);
-    }
-    finishHostNotice (notice);
+                        valuesChanged_.store (true, std::memory_order_relaxed);
+                        programChanged_.store (true, std::memory_order_relaxed);
+                    });
     updateHostDisplay();
 }
 
 // A program change or channel switch: the parameters take the channel's stored values while
 // the audio thread outputs silence, and the selected model follows them at once, without ramps.
 // loadLock_ is held.
-void TarquelVR5812AudioProcessor::loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program,
-                                                             int channel)
+void TarquelVR5812AudioProcessor::loadChannelWhileSuspended (HostNotifier::Load& load,
+                                                             const ProgramRecord& program, int channel)
 {
     const ScopedSuspension suspension (*this);
     modelsInSync_.store (false, std::memory_order_relaxed);
-    applyChannelToParameters (notice, program, channel);
+    applyChannelToParameters (load, program, channel);
 
     if (isPrepared())
         resyncModels (false);
 }
 
-void TarquelVR5812AudioProcessor::applyChannelToParameters (HostNotice& notice, const ProgramRecord& program,
-                                                            int channel)
+void TarquelVR5812AudioProcessor::applyChannelToParameters (HostNotifier::Load& load,
+                                                            const ProgramRecord& program, int channel)
 {
     for (int j = 0; j < numParameters; ++j)
-        writeParameterForHost (notice, j, program.getValue (channel, j));
+        writeParameterForHost (load, j, program.getValue (channel, j));
 }
 
 void TarquelVR5812AudioProcessor::copyChannelToOther (int source)
@@ -410,189 +363,23 @@ void TarquelVR5812AudioProcessor::copyChannelToOther (int source)
 //==============================================================================
 void TarquelVR5812AudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
 {
-    if (handler != nullptr)
-        handler->addRef();
-    if (auto* old = componentHandler_.exchange (handler))
-        old->release();
-}
-
-// The host's edit calls belong to its UI thread: never made from inside a block.
-bool& TarquelVR5812AudioProcessor::inAudioCallback() noexcept
-{
-    static thread_local bool inside = false;
-    return inside;
-}
-
-TarquelVR5812AudioProcessor::Announcement& TarquelVR5812AudioProcessor::announcement() noexcept
-{
-    static thread_local Announcement current;
-    return current;
-}
-
-// The road by who started the load and whether the wrapper would hold this thread's parameter
-// changes back or make edits of them (see the class comment).
-TarquelVR5812AudioProcessor::HostNotice TarquelVR5812AudioProcessor::beginHostNotice (LoadOrigin origin) const
-{
-    HostNotice notice;
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    const auto onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
-    switch (origin)
-    {
-        case LoadOrigin::user:
-            if (componentHandler_.load() != nullptr && messageManager != nullptr && !onMessageThread &&
-                !inAudioCallback())
-                notice.road = HostNotice::Road::componentHandler;
-            break;
-        case LoadOrigin::hostProgramChange:
-            if (onMessageThread)
-                notice.road = HostNotice::Road::nextBlock;
-            notice.announceInNextBlock = true;
-            break;
-        case LoadOrigin::hostRestore:
-            notice.announceInNextBlock = true;
-            break;
-    }
-    return notice;
+    notifier_->setComponentHandler (handler);
 }
 
 // A load's write of the parameter's own value for a stored one, under loadLock_: the parameter,
-// the program and the models take it at once, as a notifying write would, and the value is
-// recorded for finishHostNotice to send. The current channel keeps the stored value itself, so a
-// document saved later says what the loaded one said.
-void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotice& notice, int index, float value)
+// the program and the models take it at once, as a notifying write would, and the load records
+// the value for the host. The current channel keeps the stored value itself, so a document saved
+// later says what the loaded one said.
+void TarquelVR5812AudioProcessor::writeParameterForHost (HostNotifier::Load& load, int index, float value)
 {
     auto* parameter = getParameterObject (index);
     const auto own = parameterValueFor (*parameter, value);
     parameter->setValue (own);
     handleParameterChange (index, own);
-    notice.written[(size_t)index] = own;
+    load.wrote (index, own);
 
     auto& program = getCurrentProgramRecord();
     program.setValue (program.getActiveChannel(), index, std::isfinite (value) ? value : own);
-}
-
-// loadLock_ is held: the load's values become the newest the host is to hear of its parameters.
-void TarquelVR5812AudioProcessor::publishHostNotice (const HostNotice& notice)
-{
-    if (!notice.wroteAny())
-        return;
-
-    const std::lock_guard<std::mutex> lock (publishedLock_);
-    ++published_.load;
-    for (int j = 0; j < numParameters; ++j)
-        if (const auto& value = notice.written[(size_t)j])
-            published_.values[(size_t)j] = *value;
-    publishedLoad_.store (published_.load, std::memory_order_release);
-}
-
-TarquelVR5812AudioProcessor::PublishedValues TarquelVR5812AudioProcessor::readPublishedValues() const
-{
-    const std::lock_guard<std::mutex> lock (publishedLock_);
-    return published_;
-}
-
-// Tells the host, after the load and outside loadLock_, of the parameters the load wrote: with the
-// newest published values, never with the values the parameters hold by the time of sending (a
-// host's own change since then is not a load's to send). For the user's loads off the message
-// thread, an edit of each through the host's own component handler on the thread the host called
-// from; otherwise the parameter's other listeners and the processor's listeners (the wrapper) hear
-// of it, as after a notifying write; or, for a host's program change on the message thread, only
-// the next block's announcement. The parameter is not set again: a newer load may own it. A newer
-// load publishing before the round is over sends the round back to its start with the newer values
-// (see the class comment).
-void TarquelVR5812AudioProcessor::finishHostNotice (const HostNotice& notice)
-{
-    if (!notice.wroteAny())
-        return;
-
-    if (notice.road == HostNotice::Road::nextBlock)
-    {
-        announceInNextBlock_.store (true, std::memory_order_release);
-        return;
-    }
-
-    Steinberg::Vst::IComponentHandler* handler = nullptr;
-    if (notice.road == HostNotice::Road::componentHandler)
-    {
-        auto* unknown = componentHandler_.load();
-        static const Steinberg::TUID handlerId = INLINE_UID (0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
-        if (unknown == nullptr ||
-            unknown->queryInterface (handlerId, reinterpret_cast<void**> (&handler)) !=
-                Steinberg::kResultOk ||
-            handler == nullptr)
-            return;
-    }
-
-    const auto send = [this, handler] (int index, float value)
-    {
-        auto* parameter = getParameterObject (index);
-        if (handler != nullptr)
-        {
-            const auto id = vst3ParameterId (*parameter);
-            handler->beginEdit (id);
-            handler->performEdit (id, (Steinberg::Vst::ParamValue)value);
-            handler->endEdit (id);
-        }
-        else
-        {
-            const juce::ScopedValueSetter<Announcement> passingOn (announcement(), {parameter, value});
-            parameter->sendValueChangedMessageToListeners (value);
-        }
-    };
-    const auto overtaken = [this] (const PublishedValues& values)
-    { return publishedLoad_.load (std::memory_order_acquire) != values.load; };
-
-    for (auto values = readPublishedValues();; values = readPublishedValues())
-    {
-        auto whole = true;
-        for (int j = 0; j < numParameters && whole; ++j)
-        {
-            if (!notice.written[(size_t)j].has_value())
-                continue;
-            whole = !overtaken (values);
-            if (whole)
-                send (j, values.values[(size_t)j]);
-        }
-
-        // Checked after the last call returned: a load that publishes later sends after it.
-        if (whole && !overtaken (values))
-            break;
-    }
-
-    if (handler != nullptr)
-        handler->release();
-
-    // Set only after the round above: the block announces after it, with the values by then.
-    if (notice.announceInNextBlock)
-        announceInNextBlock_.store (true, std::memory_order_release);
-}
-
-// On the audio thread, at the start of a block that runs: the values the parameters hold reach
-// their listeners once, as a host's change in a block does, and the wrapper sends them with this
-// block's output in place of any it kept from before: the values a host change made it keep before
-// a restore, or a program's values the host has set a parameter of since. A load that published,
-// or a host change that came, while the block announced leaves the announcement to the next
-// block too, so the last values announced are never older than the newest. loadLock_ is never
-// taken.
-void TarquelVR5812AudioProcessor::announceValuesInBlock()
-{
-    if (!announceInNextBlock_.exchange (false, std::memory_order_acq_rel))
-        return;
-
-    const auto load = publishedLoad_.load (std::memory_order_acquire);
-    auto overtaken = false;
-    for (int j = 0; j < numParameters; ++j)
-    {
-        auto* parameter = getParameterObject (j);
-        const auto value = parameter->getValue();
-        {
-            const juce::ScopedValueSetter<Announcement> passingOn (announcement(), {parameter, value});
-            parameter->sendValueChangedMessageToListeners (value);
-        }
-        overtaken = overtaken || parameter->getValue() != value;
-    }
-    if (overtaken || publishedLoad_.load (std::memory_order_acquire) != load)
-        announceInNextBlock_.store (true, std::memory_order_release);
 }
 
 const juce::String TarquelVR5812AudioProcessor::getProgramName (int index)
@@ -624,32 +411,28 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPatch (const juce::XmlElement* 
     if (document == nullptr)
         return patchNotRecognised;
 
-    auto notice = beginHostNotice (LoadOrigin::user);
     auto result = stateRestored;
-    {
-        const ScopedLoad load (*this, notice);
-        result = applyPatch (notice, *document, isPresetFile);
-    }
-    finishHostNotice (notice);
+    notifier_->run (HostNotifier::Origin::user,
+                    [&] (HostNotifier::Load& load) { result = applyPatch (load, *document, isPresetFile); });
     return result;
 }
 
 // loadLock_ is held.
-PatchLoadResult TarquelVR5812AudioProcessor::applyPatch (HostNotice& notice, const juce::XmlElement& document,
-                                                         bool isPresetFile)
+PatchLoadResult TarquelVR5812AudioProcessor::applyPatch (HostNotifier::Load& load,
+                                                         const juce::XmlElement& document, bool isPresetFile)
 {
     if (!ProgramBank::isPatchDocument (&document))
         return isPresetFile ? patchNotRecognised : stateRestored;
 
     if (isPresetFile)
-        return loadPresetPatch (notice, document);
+        return loadPresetPatch (load, document);
 
-    loadProgram (notice, bank_.restoreFullState (document));
+    loadProgram (load, bank_.restoreFullState (document));
     return stateRestored;
 }
 
 // loadLock_ is held.
-PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (HostNotice& notice,
+PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (HostNotifier::Load& load,
                                                               const juce::XmlElement& document)
 {
     ProgramBank::PresetValues values;
@@ -661,7 +444,7 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (HostNotice& notice
     setModelsInSync (false);
     for (int index = 0; index < numParameters; ++index)
         if (const auto& value = values[(size_t)index])
-            writeParameterForHost (notice, index, *value);
+            writeParameterForHost (load, index, *value);
     if (isPrepared())
         resyncModels (false);
 
@@ -670,25 +453,21 @@ PatchLoadResult TarquelVR5812AudioProcessor::loadPresetPatch (HostNotice& notice
 
 bool TarquelVR5812AudioProcessor::loadCurrentProgramPatch (const juce::XmlElement* document)
 {
-    auto notice = beginHostNotice (LoadOrigin::user);
     bool loaded = false;
-    {
-        const ScopedLoad load (*this, notice);
-        loaded = applyCurrentProgramPatch (notice, document);
-    }
-    finishHostNotice (notice);
+    notifier_->run (HostNotifier::Origin::user,
+                    [&] (HostNotifier::Load& load) { loaded = applyCurrentProgramPatch (load, document); });
     return loaded;
 }
 
 // loadLock_ is held.
-bool TarquelVR5812AudioProcessor::applyCurrentProgramPatch (HostNotice& notice,
+bool TarquelVR5812AudioProcessor::applyCurrentProgramPatch (HostNotifier::Load& load,
                                                             const juce::XmlElement* document)
 {
     const auto current = bank_.getCurrentProgram();
     if (!bank_.restoreCurrentProgram (document))
         return false;
 
-    loadProgram (notice, current);
+    loadProgram (load, current);
     return true;
 }
 
@@ -736,27 +515,25 @@ void TarquelVR5812AudioProcessor::getCurrentProgramStateInformation (juce::Memor
 void TarquelVR5812AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto document = patchtext::parseHostBlock (data, sizeInBytes);
-    auto notice = beginHostNotice (LoadOrigin::hostRestore);
-    {
-        const ScopedLoad load (*this, notice);
-        lastStateXml_ = std::move (document);
-        if (lastStateXml_ != nullptr)
-            applyPatch (notice, *lastStateXml_, false);
-    }
-    finishHostNotice (notice);
+    notifier_->run (HostNotifier::Origin::hostRestore,
+                    [&] (HostNotifier::Load& load)
+                    {
+                        lastStateXml_ = std::move (document);
+                        if (lastStateXml_ != nullptr)
+                            applyPatch (load, *lastStateXml_, false);
+                    });
 }
 
 void TarquelVR5812AudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
     auto document = patchtext::parseHostBlock (data, sizeInBytes);
-    auto notice = beginHostNotice (LoadOrigin::hostRestore);
-    {
-        const ScopedLoad load (*this, notice);
-        lastStateXml_ = std::move (document);
-        if (lastStateXml_ != nullptr)
-            applyCurrentProgramPatch (notice, lastStateXml_.get());
-    }
-    finishHostNotice (notice);
+    notifier_->run (HostNotifier::Origin::hostRestore,
+                    [&] (HostNotifier::Load& load)
+                    {
+                        lastStateXml_ = std::move (document);
+                        if (lastStateXml_ != nullptr)
+                            applyCurrentProgramPatch (load, lastStateXml_.get());
+                    });
 }
 
 //==============================================================================
@@ -791,9 +568,9 @@ void TarquelVR5812AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    const juce::ScopedValueSetter<bool> inside (inAudioCallback(), true);
+    const juce::ScopedValueSetter<bool> inside (HostNotifier::inAudioCallback(), true);
     if (!isSuspended())
-        announceValuesInBlock();
+        notifier_->announceInBlock();
 
     const auto numChannels = buffer.getNumChannels();
     const auto numIns = juce::jmin (getTotalNumInputChannels(), numChannels);
@@ -824,9 +601,9 @@ void TarquelVR5812AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>
                                                         juce::MidiBuffer& midi)
 {
     {
-        const juce::ScopedValueSetter<bool> inside (inAudioCallback(), true);
+        const juce::ScopedValueSetter<bool> inside (HostNotifier::inAudioCallback(), true);
         if (!isSuspended())
-            announceValuesInBlock();
+            notifier_->announceInBlock();
     }
     AudioProcessor::processBlockBypassed (buffer, midi);
 }

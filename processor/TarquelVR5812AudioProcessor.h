@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/HostNotifier.h"
 #include "processor/ModelSwitcher.h"
 #include "processor/ProgramBank.h"
 
@@ -12,48 +13,21 @@
 #include <optional>
 #include <vector>
 
-// Host view of the parameters: every load that rewrites the parameters (a program change, a
-// preset load, an A/B switch, a state restore) must leave the host showing the values that play.
-// JUCE's VST3 wrapper turns a parameter's listener calls into the host's edit calls (performEdit)
-// at once only on the plug-in's message thread; from any other thread it keeps the value for the
-// output of the next process call. A host reads performEdit as the user's edit: it records it as
-// automation and may apply it again in a later block, into whatever program plays by then. So how
-// a load tells the host depends on who started it:
-// - The user's loads (the editor's preset load and A/B switch) are edits. On the message thread
-//   the parameters' listeners and the processor's listeners (the wrapper among them) hear them as
-//   after a notifying write. Off it, where the wrapper would hold them back for the next block,
-//   the processor makes the host's own edit calls through the component handler the wrapper hands
-//   over, on the thread the host called from.
-// - A change the host started (its program change, its state restore) only needs the host to
-//   learn the values, never as an edit. A program change off the message thread reaches the
-//   listeners, which the wrapper keeps for the next block's output; on the message thread, where
-//   the listeners would make edits, nothing is sent at once. A restore reaches the listeners (the
-//   wrapper ignores what it hears inside a restore). After either, the next block announces the
-//   value every parameter holds by then, which the wrapper sends with that block's output in
-//   place of anything it kept from before: a program's value the host has set since (the host's
-//   own value goes out, not the program's), or a value kept before a restore (it never goes out
-//   and comes back into the restored program).
-// Every value a load writes or sends is the parameter's own: within 0 to 1 and on its steps,
-// whatever a stored program holds. A host's value of a stepped parameter (the on/off switch, the
-// choices) is stored in the program on the step it plays.
-//
 // Loads (program change, full and current-program state, preset, A/B switch) come from the host's
-// threads and the editor at once. They run one at a time under loadLock_, which loads, reads of
-// the programs and prepareToPlay take, never the audio thread; processing stays suspended from a
-// load's first parameter write until its models are resynchronised. Under the lock a load sets the
-// parameters, the programs and the models, and before letting go it publishes, numbered, the value
-// it gave each parameter it wrote; only once the lock is released does it tell the host, whichever
-// road it takes. So a host whose edit handling waits for another of its threads that wants our
-// state (an autosave) never waits on the load that called it. Two loads on two threads can tell the
-// host in either order, and a host sends what it heard last back with its next block, into the
-// current program: so a notice sends the newest published values, starts over as soon as a newer
-// load publishes, and ends only after a whole round that no newer load overtook. Whatever order the
-// notices reach the host in, the last value it hears of each parameter is what the newest load that
-// wrote it gave it. The editor's reads of the programs for a save or a compare, and its A/B copy,
-// take the lock too, so they see a whole program, never one a load has half written.
+// threads and the editor at once. They run one at a time under loadLock_, which loads, reads of the
+// programs and prepareToPlay take, never the audio thread; processing stays suspended from a load's
+// first parameter write until its models are resynchronised. Every value a load writes is the
+// parameter's own: within 0 to 1 and on its steps, whatever a stored program holds; a host's value
+// of a stepped parameter (the on/off switch, the choices) is stored in the program on the step it
+// plays. How and when the host learns a load's values, by who started it, is the HostNotifier's:
+// never while loadLock_ is held, so a host whose edit handling waits for another of its threads
+// that wants our state (an autosave) never waits on the load that called it. The editor's reads of
+// the programs for a save or a compare, and its A/B copy, take the lock too, so they see a whole
+// program, never one a load has half written.
 //
 // The programs and their documents live in a ProgramBank, the models and the audio between
-// them in a ModelSwitcher; this class ties them to the parameters and the host.
+// them in a ModelSwitcher, the host's notices in a HostNotifier; this class ties them to the
+// parameters and the host.
 class TarquelVR5812AudioProcessor : public juce::AudioProcessor,
                                     public juce::VST3ClientExtensions,
                                     private juce::AudioProcessorParameter::Listener
@@ -125,7 +99,7 @@ public:
     // does, then raises valuesChanged_ and programChanged_ and tells the host.
     void switchActiveChannel (int channel);
 
-    // VST3: the host's component handler, handed over by the wrapper (see the class comment).
+    // VST3: the host's component handler, handed over by the wrapper (see HostNotifier).
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     juce::String getCurrentPresetName() const { return bank_.getCurrentPresetName(); }
@@ -186,61 +160,15 @@ private:
     void updateModelSelection();
     void updateOversampling();
 
-    // Who started a load, which decides how the host learns of it (see the class comment).
-    enum class LoadOrigin
-    {
-        user,
-        hostProgramChange,
-        hostRestore
-    };
-    // How the parameter writes of one load reach the host (see the class comment): which parameters
-    // the load wrote, sent once the lock is released with the newest values published for them.
-    struct HostNotice
-    {
-        enum class Road
-        {
-            listeners,        // the parameters' and the processor's listeners, the wrapper among them
-            componentHandler, // the host's edit calls
-            nextBlock         // only the announcement of the next block
-        };
-        Road road = Road::listeners;
-        bool announceInNextBlock = false; // the next block also announces every value once
-        std::array<std::optional<float>, numParameters> written{};
-
-        bool wroteAny() const noexcept
-        {
-            return std::any_of (written.begin(), written.end(), [] (const auto& v) { return v.has_value(); });
-        }
-    };
-    // The value the newest load that wrote a parameter gave it, and the number of the newest load.
-    struct PublishedValues
-    {
-        juce::uint64 load = 0;
-        std::array<float, numParameters> values{};
-    };
-    class ScopedLoad;
-    static bool& inAudioCallback() noexcept;
-    // The value this thread is passing on to a parameter's listeners after a load: the processor
-    // took it under loadLock_ already, and must not take it again.
-    struct Announcement
-    {
-        const juce::AudioProcessorParameter* parameter = nullptr;
-        float value = 0.0f;
-    };
-    static Announcement& announcement() noexcept;
-    HostNotice beginHostNotice (LoadOrigin origin) const;
-    void writeParameterForHost (HostNotice& notice, int index, float value);
-    void publishHostNotice (const HostNotice& notice);
-    PublishedValues readPublishedValues() const;
-    void finishHostNotice (const HostNotice& notice);
-    void announceValuesInBlock();
+    void writeParameterForHost (HostNotifier::Load& load, int index, float value);
     class ScopedSuspension;
-    void loadProgram (HostNotice& notice, int index);
-    void loadChannelWhileSuspended (HostNotice& notice, const ProgramRecord& program, int channel);
-    void applyChannelToParameters (HostNotice& notice, const ProgramRecord& program, int channel);
-    PatchLoadResult loadPresetPatch (HostNotice& notice, const juce::XmlElement& document);
-    PatchLoadResult applyPatch (HostNotice& notice, const juce::XmlElement& document, bool isPresetFile);
-    bool applyCurrentProgramPatch (HostNotice& notice, const juce::XmlElement* document);
+    void loadProgram (HostNotifier::Load& load, int index);
+    void loadChannelWhileSuspended (HostNotifier::Load& load, const ProgramRecord& program, int channel);
+    void applyChannelToParameters (HostNotifier::Load& load, const ProgramRecord& program, int channel);
+    PatchLoadResult loadPresetPatch (HostNotifier::Load& load, const juce::XmlElement& document);
+    PatchLoadResult applyPatch (HostNotifier::Load& load, const juce::XmlElement& document,
+                                bool isPresetFile);
+    bool applyCurrentProgramPatch (HostNotifier::Load& load, const juce::XmlElement* document);
     ModelSwitcher::Settings currentModelSettings() const noexcept;
     int roundedChoice (const juce::RangedAudioParameter* parameter) const noexcept;
     bool onParameterIsOn() const noexcept;
@@ -253,12 +181,6 @@ private:
 
     std::unique_ptr<juce::XmlElement> lastStateXml_; // guarded by loadLock_
 
-    // Written by loads under loadLock_ and publishedLock_, read by notices under publishedLock_
-    // alone, which is never held while the host is called.
-    mutable std::mutex publishedLock_;
-    PublishedValues published_;
-    std::atomic<juce::uint64> publishedLoad_{0}; // published_.load, for a notice's quick checks
-    std::atomic<bool> announceInNextBlock_{false};
     ProgramBank bank_;
 
     juce::AudioParameterBool* onBypass_ = nullptr;
@@ -275,7 +197,7 @@ private:
 
     ModelSwitcher switcher_;
 
-    std::atomic<Steinberg::FUnknown*> componentHandler_{nullptr};
+    std::unique_ptr<HostNotifier> notifier_; // made once the parameters are
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarquelVR5812AudioProcessor)
 };

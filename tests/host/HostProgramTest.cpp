@@ -1,26 +1,20 @@
-// Host program changes as a DAW makes them: afterwards the new program plays, a value the host sets
-// lands in it and stays, and the state the host saves restores what is heard, values and sound.
-// (A program change the host makes is no edit: it learns the values from the plug-in's blocks,
-// which this hosting passes to its edit controller, not as edits of its parameters.) A session
-// reopened in a DAW's call order keeps its program.
+// Host program changes as a DAW makes them, with blocks on an audio thread of the host's own:
+// afterwards the host shows the values that play, a value the host set before the change stays with
+// the old program, one it sets after lands in the new program and stays, and the state the host
+// saves restores what is heard, values and sound. A session reopened in a DAW's call order keeps
+// its program.
 
 #include "VST3TestHost.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace
 {
-juce::AudioProcessorParameter& hostParameter (juce::AudioPluginInstance& plugin, const char* name)
-{
-    const auto index = VST3TestHost::parameterIndex (plugin, name);
-    EXPECT_GE (index, 0) << name;
-    return *plugin.getParameters()[juce::jmax (0, index)];
-}
-
 void processSine (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, long long& position)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i, ++position)
@@ -29,23 +23,7 @@ void processSine (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& b
     VST3TestHost::process (plugin, buffer);
 }
 
-struct Expected
-{
-    const char* name;
-    float value;
-};
-
-// Counts the edit gestures the plug-in starts with the host (its beginEdit calls).
-class GestureCounter : public juce::AudioProcessorListener
-{
-public:
-    std::atomic<int> gestures{0};
-
-private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-};
+using VST3TestHost::Expected;
 
 // Program 3 as the plug-in starts, with dryWet set by the host after the program change.
 const Expected program3[] = {{"onBypass", 1.0f},   {"inputVol", 0.5f},    {"distortionType", 0.0f},
@@ -58,21 +36,20 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
     struct Variant
     {
         const char* name;
-        bool processBetweenSteps;
+        bool blocksBetweenSteps; // else no block comes between the steps: the track is idle
         bool pumpMessages;
         bool beforePrepare;   // the steps up to the host's own value happen before prepareToPlay
-        bool fromOtherThread; // the host changes the program off its message thread: the change
-                              // reaches the plug-in in the next block and on the message thread
+        bool fromOtherThread; // the host changes the program off its message thread
     };
-    // A host that does not process between its own values and the program change (nor before
-    // preparing) sends those values with a block after the change, into the new program:
-    // the plug-in cannot tell them from values the host sets after the change (as a DAW reopening
-    // a session does), and a host's program change is never answered with edits that would
-    // replace them. So every variant processes a block before the change.
+    // Values the host set before the program change belong to the old program, even when no block
+    // carries them to the plug-in before the change does.
     const Variant variants[] = {
-        {"message thread, processing between steps", true, false, false, false},
-        {"message thread, processing and messages", true, true, false, false},
-        {"from another thread, processing and messages", true, true, false, true},
+        {"message thread", false, false, false, false},
+        {"message thread, messages pumped", false, true, false, false},
+        {"message thread, blocks between steps", true, true, false, false},
+        {"before prepareToPlay", false, false, true, false},
+        {"before prepareToPlay, messages pumped", false, true, true, false},
+        {"from another thread, blocks between steps", true, true, false, true},
     };
 
     for (const auto& v : variants)
@@ -80,23 +57,30 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
         SCOPED_TRACE (v.name);
         auto plugin = VST3TestHost::load (44100.0, 512);
         ASSERT_NE (plugin, nullptr);
+        auto audio = std::make_unique<VST3TestHost::AudioThread> (*plugin, !v.blocksBetweenSteps);
         if (v.beforePrepare)
             plugin->releaseResources();
 
-        juce::AudioBuffer<float> buffer (2, 512);
-        long long position = 0;
         const auto betweenSteps = [&]
         {
-            if (v.processBetweenSteps && !v.beforePrepare)
-                processSine (*plugin, buffer, position);
-            if (v.pumpMessages)
+            if (v.blocksBetweenSteps)
+                audio->waitForBlocks (2);
+            else if (v.pumpMessages)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         };
+        const auto expectProgram3 = [&] (const char* when)
+        {
+            EXPECT_EQ (plugin->getCurrentProgram(), 3) << when;
+            for (const auto& e : program3)
+                EXPECT_NEAR (VST3TestHost::parameter (*plugin, e.name).getValue(), e.value, 1e-6f)
+                    << e.name << " " << when;
+        };
 
-        hostParameter (*plugin, "distortionType").setValueNotifyingHost (1.0f);
-        hostParameter (*plugin, "distortion").setValueNotifyingHost (0.8f);
-        hostParameter (*plugin, "tone").setValueNotifyingHost (0.3f);
-        hostParameter (*plugin, "level").setValueNotifyingHost (0.7f);
+        betweenSteps();
+        VST3TestHost::parameter (*plugin, "distortionType").setValueNotifyingHost (1.0f);
+        VST3TestHost::parameter (*plugin, "distortion").setValueNotifyingHost (0.8f);
+        VST3TestHost::parameter (*plugin, "tone").setValueNotifyingHost (0.3f);
+        VST3TestHost::parameter (*plugin, "level").setValueNotifyingHost (0.7f);
         betweenSteps();
 
         if (v.fromOtherThread)
@@ -104,33 +88,24 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
         else
             plugin->setCurrentProgram (3);
         betweenSteps();
-        EXPECT_EQ (plugin->getCurrentProgram(), 3);
 
-        hostParameter (*plugin, "dryWet").setValueNotifyingHost (0.6f);
+        VST3TestHost::parameter (*plugin, "dryWet").setValueNotifyingHost (0.6f);
         betweenSteps();
 
         if (v.beforePrepare)
-        {
             plugin->prepareToPlay (44100.0, 512);
-            betweenSteps();
-        }
+        audio->resume();
+        audio->waitForBlocks (8);
+        expectProgram3 ("once the host plays");
 
         juce::MemoryBlock s1;
         plugin->getStateInformation (s1);
-
-        for (int b = 0; b < 87; ++b) // one second
-        {
-            processSine (*plugin, buffer, position);
-            if (v.pumpMessages && b % 8 == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
+        audio->waitForBlocks (24);
         juce::MemoryBlock s2;
         plugin->getStateInformation (s2);
         EXPECT_TRUE (s1 == s2) << "the state saved before playing differs from the state after";
-
-        EXPECT_NEAR (hostParameter (*plugin, "dryWet").getValue(), 0.6f, 1e-6f) << "dryWet after playing";
-        EXPECT_EQ (plugin->getCurrentProgram(), 3);
+        expectProgram3 ("after playing");
+        audio.reset();
 
         // An instance restored from the first state plays exactly what this one plays.
         auto restored = VST3TestHost::load (44100.0, 512);
@@ -142,7 +117,7 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
             p->prepareToPlay (44100.0, 512);
         }
         for (const auto& e : program3)
-            EXPECT_NEAR (hostParameter (*restored, e.name).getValue(), e.value, 1e-5f)
+            EXPECT_NEAR (VST3TestHost::parameter (*restored, e.name).getValue(), e.value, 1e-5f)
                 << e.name << " restored";
 
         long long positionA = 0, positionB = 0;
@@ -169,23 +144,10 @@ TEST (HostProgramChange, TheHostShowsTheNewProgramAndKeepsWhatItSetsAfterwards)
 TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
 {
     constexpr int savedProgram = 4;
-    const Expected savedValues[] = {
-        {"onBypass", 1.0f}, {"inputVol", 0.5f}, {"distortionType", 0.25f}, {"distortion", 0.5f},
-        {"tone", 0.8f},     {"level", 0.5f},    {"dryWet", 1.0f},          {"oversampling", 1.0f / 3.0f}};
+    const auto& savedValues = VST3TestHost::fifthProgram;
     for (const bool channelB : {false, true})
     {
         SCOPED_TRACE (channelB ? "channel B" : "channel A");
-        juce::AudioBuffer<float> buffer (2, 512);
-        long long position = 0;
-        const auto play = [&] (juce::AudioPluginInstance& plugin, int blocks)
-        {
-            for (int b = 0; b < blocks; ++b)
-            {
-                processSine (plugin, buffer, position);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-            }
-        };
-
         // The session as saved: the fifth program on the channel, with the three values set.
         juce::MemoryBlock saved;
         {
@@ -199,33 +161,79 @@ TEST (HostProgramChange, AReopenedSessionKeepsItsProgramInADawsCallOrder)
                     VST3TestHost::withDocumentText (fresh, {{"activeChannel=\"0\"", "activeChannel=\"1\""}});
                 session->setStateInformation (onB.getData(), (int)onB.getSize());
             }
+            VST3TestHost::AudioThread audio (*session);
             session->setCurrentProgram (savedProgram);
-            play (*session, 2);
-            hostParameter (*session, "distortionType").setValueNotifyingHost (0.25f);
-            hostParameter (*session, "tone").setValueNotifyingHost (0.8f);
-            hostParameter (*session, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
-            play (*session, 4);
+            audio.waitForBlocks (2);
+            VST3TestHost::parameter (*session, "distortionType").setValueNotifyingHost (0.25f);
+            VST3TestHost::parameter (*session, "tone").setValueNotifyingHost (0.8f);
+            VST3TestHost::parameter (*session, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
+            audio.waitForBlocks (4);
             for (const auto& e : savedValues)
-                ASSERT_NEAR (hostParameter (*session, e.name).getValue(), e.value, 1e-6f)
+                ASSERT_NEAR (VST3TestHost::parameter (*session, e.name).getValue(), e.value, 1e-6f)
                     << e.name << " saved";
             session->getStateInformation (saved);
         }
 
         auto plugin = VST3TestHost::load (44100.0, 512);
         ASSERT_NE (plugin, nullptr);
-        GestureCounter counter;
-        plugin->addListener (&counter);
+        VST3TestHost::GestureCounter counter (*plugin);
+        // The session loads while the engine holds the track; then it plays.
+        VST3TestHost::AudioThread audio (*plugin, true);
         plugin->setCurrentProgram (savedProgram);
         plugin->setStateInformation (saved.getData(), (int)saved.getSize());
-        play (*plugin, 8);
+        audio.resume();
+        audio.waitForBlocks (8);
 
         EXPECT_EQ (plugin->getCurrentProgram(), savedProgram);
         for (const auto& e : savedValues)
-            EXPECT_NEAR (hostParameter (*plugin, e.name).getValue(), e.value, 1e-6f) << e.name << " reopened";
+            EXPECT_NEAR (VST3TestHost::parameter (*plugin, e.name).getValue(), e.value, 1e-6f)
+                << e.name << " reopened";
         juce::MemoryBlock reopened;
         plugin->getStateInformation (reopened);
         EXPECT_TRUE (reopened == saved) << "the reopened session saves another state";
-        EXPECT_EQ (counter.gestures.load(), 0) << "the host heard edits it never made";
-        plugin->removeListener (&counter);
+        EXPECT_EQ (counter.gestures(), 0) << "the host heard edits it never made";
     }
+}
+
+// JUCE's hosting passes the values a block reported on to the plug-in's edit controller later, from
+// its message loop. Here a block reports the first program's values, the host chooses the fifth
+// program before its loop has run, and only then are the first program's values passed on: they
+// must not replace what the fifth program holds.
+TEST (HostProgramChange, ValuesReportedBeforeAProgramChangeThatArriveAfterItChangeNothing)
+{
+    auto plugin = VST3TestHost::load (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    VST3TestHost::AudioThread audio (*plugin);
+    plugin->setCurrentProgram (4);
+    audio.waitForBlocks (2);
+    VST3TestHost::parameter (*plugin, "distortionType").setValueNotifyingHost (0.25f);
+    VST3TestHost::parameter (*plugin, "tone").setValueNotifyingHost (0.8f);
+    VST3TestHost::parameter (*plugin, "oversampling").setValueNotifyingHost (1.0f / 3.0f);
+    audio.waitForBlocks (4);
+
+    plugin->setCurrentProgram (0);
+    // Blocks report the first program's values while the host's message loop does not run.
+    const auto reported = audio.blocksProcessed() + 2;
+    for (int i = 0; i < 10000 && audio.blocksProcessed() < reported; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_GE (audio.blocksProcessed(), reported) << "the audio thread processed no blocks";
+    audio.pause();
+
+    plugin->setCurrentProgram (4);
+    // Saving passes on what the host holds for the edit controller, the reported values among them.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    audio.resume();
+    audio.waitForBlocks (8);
+
+    EXPECT_EQ (plugin->getCurrentProgram(), 4);
+    for (const auto& e : VST3TestHost::fifthProgram)
+        EXPECT_NEAR (VST3TestHost::parameter (*plugin, e.name).getValue(), e.value, 1e-6f) << e.name;
+
+    auto restored = VST3TestHost::load (44100.0, 512);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int)state.getSize());
+    for (const auto& e : VST3TestHost::fifthProgram)
+        EXPECT_NEAR (VST3TestHost::parameter (*restored, e.name).getValue(), e.value, 1e-6f)
+            << e.name << " restored";
 }

@@ -1,12 +1,12 @@
-// Values a host is sent when it changes the program off the plug-in's message thread: a stored
-// state may hold anything a document says, but the host only ever sees each parameter's own value,
-// and never as an edit of its parameters.
+// Values a host is sent when it changes the program off the plug-in's message thread, with blocks on
+// an audio thread of its own: a stored state may hold anything a document says, but the host's
+// parameters show each parameter's own value within a few blocks, never another one, and never with
+// an edit gesture.
 
 #include "VST3TestHost.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -86,42 +86,43 @@ TEST (HostThreads, ProgramChangeOffTheMessageThreadSendsOnlyEachParametersOwnVal
     const auto changed = VST3TestHost::withDocumentText (state, replacements);
     plugin->setStateInformation (changed.getData(), (int)changed.getSize());
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    const auto playAndDispatch = [&]
-    {
-        buffer.clear();
-        VST3TestHost::process (*plugin, buffer);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    };
-    for (int i = 0; i < 5; ++i)
-        playAndDispatch();
+    VST3TestHost::AudioThread audio (*plugin);
+    audio.waitForBlocks (4);
+
+    // The host's own values on the first program, each away from what the third one gives.
+    for (const auto& c : cases)
+        VST3TestHost::parameter (*plugin, c.name).setValueNotifyingHost (c.expected == 1.0f ? 0.25f : 0.75f);
+    audio.waitForBlocks (4);
 
     ReceivedValues received (*plugin);
+    VST3TestHost::GestureCounter counter (*plugin);
     std::thread ([&] { plugin->setCurrentProgram (3); }).join();
 
-    // The change reaches the plug-in with the next message; the plug-in reports the values with
-    // the blocks after it, which this hosting passes to its edit controller.
-    for (int i = 0; i < 20 && plugin->getCurrentProgram() != 3; ++i)
-        playAndDispatch();
-    for (int i = 0; i < 5; ++i)
-        playAndDispatch();
-
-    const auto values = received.take();
-    EXPECT_EQ (plugin->getCurrentProgram(), 3);
-    for (const auto& [index, sent] : values)
+    const auto showsProgram = [&]
     {
-        const auto readBack = plugin->getParameters()[index]->getValue();
-        for (const auto value : sent)
-        {
-            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << "parameter " << index << " sent " << value;
-            EXPECT_EQ (value, readBack) << "parameter " << index;
-        }
-    }
+        for (const auto& c : cases)
+            if (VST3TestHost::parameter (*plugin, c.name).getValue() != c.expected)
+                return false;
+        return true;
+    };
+    const auto blocks = audio.blocksUntil (showsProgram, VST3TestHost::fewBlocks);
+    EXPECT_GE (blocks, 0) << "the host's parameters never showed the third program";
+    audio.waitForBlocks (4);
+
+    EXPECT_EQ (plugin->getCurrentProgram(), 3);
+    const auto values = received.take();
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto index = VST3TestHost::parameterIndex (*plugin, c.name);
-        ASSERT_GE (index, 0) << c.name;
-        EXPECT_EQ (plugin->getParameters()[index]->getValue(), c.expected) << c.name;
-        EXPECT_EQ (values.count (index), 0u) << c.name << " came back to the host as an edit";
+        ASSERT_GE (index, 0);
+        EXPECT_EQ (plugin->getParameters()[index]->getValue(), c.expected);
+        const auto sent = values.find (index);
+        if (sent == values.end())
+            ADD_FAILURE() << "the host never heard the value";
+        else
+            for (const auto value : sent->second)
+                EXPECT_EQ (value, c.expected) << "the host was sent another value";
     }
+    EXPECT_EQ (counter.gestures(), 0) << "the host recorded gestures it never made";
 }

@@ -202,16 +202,22 @@ private:
     RunLoop& runLoop_;
 };
 
+// A host's name as IHostApplication::getName gives it (ASCII).
+inline tresult copyHostName (Vst::String128 name, const char* text)
+{
+    for (int i = 0; i < 128; ++i)
+        if ((name[i] = (Vst::TChar)text[i]) == 0)
+            break;
+    name[127] = 0;
+    return kResultTrue;
+}
+
 class HostApplication : public HostObject<Vst::IHostApplication>
 {
 public:
     tresult PLUGIN_API getName (Vst::String128 name) override
     {
-        const char* text = "Tarquel raw view host";
-        for (int i = 0; i < 128; ++i)
-            if ((name[i] = (Vst::TChar)text[i]) == 0)
-                break;
-        return kResultTrue;
+        return copyHostName (name, "Tarquel raw view host");
     }
 
     tresult PLUGIN_API createInstance (TUID, TUID, void** object) override
@@ -231,12 +237,19 @@ public:
 };
 
 // The bundle's module with one instance: its component and edit controller, initialised and
-// connected as a DAW connects them. Unloaded (the module exited and closed) when destroyed.
+// connected as a DAW connects them. Unloaded (the module exited and closed) when destroyed. A host
+// of the caller's own may stand for these ones; it must outlive the instance.
 class Instance
 {
 public:
-    explicit Instance (const juce::File& bundle)
+    explicit Instance (const juce::File& bundle, Vst::IHostApplication* host = nullptr,
+                       Vst::IComponentHandler* handler = nullptr)
     {
+        if (host == nullptr)
+            host = &host_;
+        if (handler == nullptr)
+            handler = &componentHandler_;
+
         const auto binary = binaryOf (bundle);
         module_ = ::dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (module_ == nullptr)
@@ -265,7 +278,7 @@ public:
                 factory_->createInstance (info.cid, Vst::IComponent::iid, (void**)&component_) == kResultOk)
                 break;
         }
-        if (component_ == nullptr || component_->initialize (&host_) != kResultOk)
+        if (component_ == nullptr || component_->initialize (host) != kResultOk)
         {
             ADD_FAILURE() << "no audio effect component";
             return;
@@ -275,12 +288,12 @@ public:
         if (component_->getControllerClassId (controllerId) != kResultOk ||
             factory_->createInstance (controllerId, Vst::IEditController::iid, (void**)&controller_) !=
                 kResultOk ||
-            controller_ == nullptr || controller_->initialize (&host_) != kResultOk)
+            controller_ == nullptr || controller_->initialize (host) != kResultOk)
         {
             ADD_FAILURE() << "no edit controller";
             return;
         }
-        controller_->setComponentHandler (&componentHandler_);
+        controller_->setComponentHandler (handler);
 
         component_->queryInterface (Vst::IConnectionPoint::iid, (void**)&componentConnection_);
         controller_->queryInterface (Vst::IConnectionPoint::iid, (void**)&controllerConnection_);
@@ -322,6 +335,8 @@ public:
     }
 
     bool isLoaded() const { return controller_ != nullptr; }
+    Vst::IComponent* component() const { return component_; }
+    Vst::IEditController* controller() const { return controller_; }
 
     // Whether the module is loaded in this process already: a framework host keeps the modules it
     // loaded, and what a test here meets at the module's loading is then long past.

@@ -124,9 +124,16 @@ void processOneBlock (TarquelVR5812AudioProcessor& processor)
 }
 } // namespace
 
-TEST (ProcessorHostNotice, OnlyTheUsersLoadsOffTheMessageThreadMakeTheHostsEditCalls)
+static void dispatchMessages()
 {
-    using Processor = TarquelVR5812AudioProcessor;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+// Who started a load decides what the host hears: at once (after the load's lock), from the message
+// loop, and with the next block. Program 2 and 4 differ in tone; every parameter a load wrote is
+// heard with the value it plays.
+TEST (ProcessorHostNotice, EachLoadReachesTheHostByTheRoadItsOriginGives)
+{
     const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
     RecordingHandler handler;
     RecordingListener listener;
@@ -139,32 +146,48 @@ TEST (ProcessorHostNotice, OnlyTheUsersLoadsOffTheMessageThreadMakeTheHostsEditC
         processor.getProgram (4).setValue (0, Processor::toneIndex, 0.25f);
         processor.getProgram (2).setValue (0, Processor::toneIndex, 0.75f);
 
-        // The host's program change on the message thread, where the wrapper would make edits of
-        // what the listeners hear: nothing until the next block announces the values.
-        processor.setCurrentProgram (2);
-        EXPECT_TRUE (handler.calls.empty());
-        EXPECT_TRUE (listener.heard.empty());
-        processOneBlock (processor);
-        ASSERT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
-        EXPECT_EQ (listener.heard[Processor::toneIndex], std::make_pair ((int)Processor::toneIndex, 0.75f));
-        listener.heard.clear();
-        processOneBlock (processor); // once
-        EXPECT_TRUE (listener.heard.empty());
+        const auto expectAllValues = [&] (const char* when)
+        {
+            ASSERT_EQ (listener.heard.size(), (size_t)Processor::numParameters) << when;
+            for (int j = 0; j < Processor::numParameters; ++j)
+                EXPECT_EQ (listener.heard[(size_t)j],
+                           std::make_pair (j, processor.getParameterObject (j)->getValue()))
+                    << when;
+            listener.heard.clear();
+        };
+        const auto expectNothing = [&] (const char* when)
+        {
+            EXPECT_TRUE (listener.heard.empty()) << when;
+            EXPECT_TRUE (handler.calls.empty()) << when;
+            listener.heard.clear();
+        };
 
-        // Off it, the listeners hear it at once (the wrapper keeps it for the next block's output),
-        // and the next block announces the values once more.
+        // The host's program change on the message thread: nothing while the host's call runs; the
+        // message loop then passes every value to the listeners (the wrapper makes edits of them
+        // there), and the next block announces them once more, once.
+        processor.setCurrentProgram (2);
+        expectNothing ("during the call");
+        dispatchMessages();
+        expectAllValues ("from the message loop");
+        EXPECT_EQ (processor.getParameterObject (Processor::toneIndex)->getValue(), 0.75f);
+        processOneBlock (processor);
+        expectAllValues ("in the next block");
+        processOneBlock (processor);
+        dispatchMessages();
+        expectNothing ("afterwards");
+
+        // Off it: nothing, until the next block announces the values; no edit ever.
         std::thread ([&] { processor.setCurrentProgram (4); }).join();
-        EXPECT_TRUE (handler.calls.empty());
-        ASSERT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
-        for (int j = 0; j < Processor::numParameters; ++j)
-            EXPECT_EQ (listener.heard[(size_t)j],
-                       std::make_pair (j, processor.getParameterObject (j)->getValue()));
+        dispatchMessages();
+        expectNothing ("off the message thread");
         EXPECT_EQ (processor.getParameterObject (Processor::toneIndex)->getValue(), 0.25f);
         EXPECT_EQ (processor.getModel (0)->getParameter (ModelParameter::Tone), 0.25f);
-        listener.heard.clear();
+        processOneBlock (processor);
+        expectAllValues ("in the block after a program change off the message thread");
+        EXPECT_TRUE (handler.calls.empty());
 
         // The user's A/B switch and preset load off the message thread make a begin, perform and
-        // end edit per parameter, in index order.
+        // end edit per parameter, in index order, and are not announced again.
         const auto expectEdits = [&] (int channel)
         {
             ASSERT_EQ (handler.calls.size(), 3u * Processor::numParameters);
@@ -180,6 +203,9 @@ TEST (ProcessorHostNotice, OnlyTheUsersLoadsOffTheMessageThreadMakeTheHostsEditC
             }
             EXPECT_TRUE (listener.heard.empty());
             handler.calls.clear();
+            processOneBlock (processor);
+            dispatchMessages();
+            expectNothing ("after the user's load");
         };
         std::thread ([&] { processor.switchActiveChannel (1); }).join();
         expectEdits (1);
@@ -187,17 +213,32 @@ TEST (ProcessorHostNotice, OnlyTheUsersLoadsOffTheMessageThreadMakeTheHostsEditC
         std::thread ([&] { processor.loadPatch (preset.get(), true); }).join();
         expectEdits (1);
 
-        // A host restoring its state: no edits; the listeners hear the values, and the next block
-        // announces them once more.
+        // On the message thread the user's load reaches the listeners at once (edits in the wrapper).
+        processor.switchActiveChannel (0);
+        expectAllValues ("the user's A/B switch on the message thread");
+        EXPECT_EQ (processor.getParameterObject (Processor::toneIndex)->getValue(), 0.25f);
+
+        // A host restoring its state: no edits; the listeners hear the values (the wrapper ignores
+        // them inside its restore), and the next block announces them once more, bypassed or not.
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        std::thread ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); }).join();
-        EXPECT_TRUE (handler.calls.empty());
-        EXPECT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
-        listener.heard.clear();
-        processOneBlock (processor);
-        EXPECT_EQ (listener.heard.size(), (size_t)Processor::numParameters);
-        EXPECT_TRUE (handler.calls.empty());
+        for (const bool bypassed : {false, true})
+        {
+            SCOPED_TRACE (bypassed ? "bypassed block" : "block");
+            std::thread ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); })
+                .join();
+            expectAllValues ("restore");
+            juce::AudioBuffer<float> buffer (2, 64);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+            expectAllValues ("the block after a restore");
+            dispatchMessages();
+            expectNothing ("after the restore");
+        }
         processor.removeListener (&listener);
     }
     EXPECT_EQ (handler.refs.load(), 1); // the processor let go of the handler
@@ -205,7 +246,8 @@ TEST (ProcessorHostNotice, OnlyTheUsersLoadsOffTheMessageThreadMakeTheHostsEditC
 
 // Every load tells the host of its values only after letting go of its lock, on every road: the
 // host may wait, inside its edit handling, for a thread of its own that reads the plug-in's state.
-// (A host's program change on the message thread reaches it with the next block.)
+// (A host's program change reaches it from the message loop on the message thread, and with the
+// next block off it.)
 // The host hears each parameter once per load, with the value the load gave it, and the program
 // keeps what it stores (a tone beyond the range plays as the range's end).
 TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
@@ -251,8 +293,10 @@ TEST (ProcessorHostNotice, TheHostIsCalledOnlyOnceALoadHasLetGoOfItsLock)
                 std::thread ([&, &run = load] { run (processor); }).join();
             else
                 load (processor);
-            if (!throughHandler)
+            if (throughHandler)
                 processOneBlock (processor);
+            else
+                dispatchMessages();
 
             EXPECT_EQ (host.readsStuckBehindALoad, 0);
             EXPECT_EQ (host.heard.size(), (size_t)Processor::numParameters);
@@ -358,8 +402,8 @@ float ownValue (const Processor& processor, int index, float value)
 }
 } // namespace
 
-// A host's program change on a thread of its own whose first notice lets the host load on another:
-// the older load's notice reaches the host after the newer one's, or alongside it. The host still
+// The user's A/B switch on a thread of its own whose first edit lets the host load on another: the
+// older load's edits reach the host after the newer one's notices, or alongside them. The host still
 // ends with the newer load's values, and its next block leaves every program as it was.
 TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
 {
@@ -382,7 +426,7 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
         bool awaitedWhileHearing;
     };
     const NewerLoad newerLoads[] = {
-        {"program change", [] (Processor& p) { p.setCurrentProgram (5); }, false},
+        {"host's program change", [] (Processor& p) { p.setCurrentProgram (5); }, false},
         {"preset holding two values", [&] (Processor& p) { p.loadPatch (partialPreset.get(), true); }, true},
     };
 
@@ -393,22 +437,24 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
         processor.setRateAndBufferSizeDetails (44100.0, 512);
         processor.prepareToPlay (44100.0, 512);
 
-        // Programs 3 and 5 differ in every parameter.
+        // Program 3's channel B and program 5 differ in every parameter.
         for (int j = 0; j < Processor::numParameters; ++j)
         {
-            processor.getProgram (3).setValue (0, j, ownValue (processor, j, 0.3f + 0.05f * (float)j));
+            processor.getProgram (3).setValue (1, j, ownValue (processor, j, 0.3f + 0.05f * (float)j));
             processor.getProgram (5).setValue (0, j, ownValue (processor, j, 0.95f - 0.1f * (float)j));
         }
-        processor.getProgram (3).setValue (0, Processor::onBypassIndex, 0.0f);
+        processor.getProgram (3).setValue (1, Processor::onBypassIndex, 0.0f);
         processor.getProgram (5).setValue (0, Processor::onBypassIndex, 1.0f);
-        const StoredValues before[] = {storedValues (processor, 3), storedValues (processor, 5)};
+        processor.setCurrentProgram (3);
+        processOneBlock (processor);
 
         HostOvertakingALoad host (processor, newerLoad, awaited);
         processor.setIComponentHandler (&host);
         processor.addListener (&host);
 
-        std::thread ([&] { processor.setCurrentProgram (3); }).join();
+        std::thread ([&] { processor.switchActiveChannel (1); }).join();
         host.finish();
+        processOneBlock (processor); // announces what a host's program change wrote
 
         for (int j = 0; j < Processor::numParameters; ++j)
         {
@@ -416,22 +462,26 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
             EXPECT_EQ (*host.lastHeard[(size_t)j], processor.getParameterObject (j)->getValue()) << j;
         }
 
-        // The host's next block changes nothing: the current program stores what plays, and the
-        // other keeps what it stored. A program change left program 5 as it was.
+        // The host's next block changes nothing: every program keeps what it stores, and what
+        // plays is the current program's active channel.
         const auto current = processor.getCurrentProgram();
-        const auto other = current == 5 ? 3 : 5;
-        const auto stored = storedValues (processor, current);
+        const auto bothChannels = [&] (int index)
+        {
+            std::array<StoredValues, ProgramRecord::numChannels> values{};
+            for (int channel = 0; channel < ProgramRecord::numChannels; ++channel)
+                for (int j = 0; j < Processor::numParameters; ++j)
+                    values[(size_t)channel][(size_t)j] = processor.getProgram (index).getValue (channel, j);
+            return values;
+        };
+        const auto before3 = bothChannels (3), before5 = bothChannels (5);
         host.runNextBlock();
         EXPECT_EQ (processor.getCurrentProgram(), current);
-        EXPECT_EQ (storedValues (processor, current), stored);
-        EXPECT_EQ (storedValues (processor, other), before[other == 3 ? 0 : 1]);
-        if (current == 5)
-        {
-            EXPECT_EQ (stored, before[1]);
-        }
+        EXPECT_EQ (bothChannels (3), before3);
+        EXPECT_EQ (bothChannels (5), before5);
+        const auto& program = processor.getCurrentProgramRecord();
         for (int j = 0; j < Processor::numParameters; ++j)
             EXPECT_EQ (processor.getParameterObject (j)->getValue(),
-                       ownValue (processor, j, stored[(size_t)j]))
+                       ownValue (processor, j, program.getValue (program.getActiveChannel(), j)))
                 << j;
 
         processor.setIComponentHandler (nullptr);
@@ -441,12 +491,13 @@ TEST (ProcessorHostNotice, OverlappingLoadsLeaveTheHostWithTheNewestValues)
 
 namespace
 {
-// The VST3 wrapper as it passes the processor's notices on, and a host that reopens a session as
-// Ardour does. The wrapper makes an edit (performEdit) of what the listeners hear on the message
-// thread, keeps what they hear on any other thread for the output of the next block, and ignores
-// them inside a state restore and while it applies the host's own values. The host applies the
-// edits it receives in its next block, as its own values; the values a block outputs become its
-// controls' values, which it sends back with the following block.
+// The VST3 wrapper as it passes the processor's notices on, and a host that handles them as Ardour
+// does. The wrapper makes an edit (performEdit) of what the listeners hear on the message thread,
+// keeps what they hear on any other thread for the output of the next process call (a block, or a
+// flush that runs none), and ignores them inside a state restore and while it applies the host's
+// own values. The host shows an edit in its displayed controls and applies it in its next block,
+// as its own value; the values a process call outputs become only its stored control values, which
+// it sends back with the following block.
 class WrapperAndReopeningHost : public HostEditHandler, public juce::AudioProcessorListener
 {
 public:
@@ -454,7 +505,7 @@ public:
         : processor (processorToHost)
     {
         for (int j = 0; j < Processor::numParameters; ++j)
-            controls[(size_t)j] = processor.getParameterObject (j)->getValue();
+            controls[(size_t)j] = display[(size_t)j] = processor.getParameterObject (j)->getValue();
         processor.setIComponentHandler (this);
         processor.addListener (this);
     }
@@ -472,6 +523,18 @@ public:
         pending.emplace_back (index, value);
     }
 
+    // A value the host sets: its controller passes it on at once (the plug-in is not playing), and
+    // the host sends it again with its next block.
+    void set (int index, float value)
+    {
+        applyingHostValues = true;
+        processor.getParameterObject (index)->setValueNotifyingHost (value);
+        applyingHostValues = false;
+        queue (index, value);
+        const std::lock_guard<std::mutex> lock (mutex);
+        controls[(size_t)index] = display[(size_t)index] = value;
+    }
+
     void restore (const juce::MemoryBlock& state)
     {
         restoring = true;
@@ -483,10 +546,17 @@ public:
             controls[(size_t)j] = processor.getParameterObject (j)->getValue();
     }
 
-    // One block on the host's audio thread.
-    void block()
+    // One process call on the host's audio thread: a block (bypassed by the host, or not), or a
+    // flush, which runs no block.
+    enum class Call
     {
-        std::thread ([this] { runBlock(); }).join();
+        block,
+        bypassedBlock,
+        flush
+    };
+    void block (Call call = Call::block)
+    {
+        std::thread ([this, call] { runBlock (call); }).join();
     }
 
     std::array<float, Processor::numParameters> controlValues()
@@ -495,10 +565,16 @@ public:
         return controls;
     }
 
+    std::array<float, Processor::numParameters> displayedValues()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return display;
+    }
+
     std::atomic<int> edits{0}, gestures{0};
 
 private:
-    void runBlock()
+    void runBlock (Call call)
     {
         std::vector<std::pair<int, float>> input;
         {
@@ -516,7 +592,13 @@ private:
         }
         applyingHostValues = false;
 
-        processOneBlock (processor);
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (call == Call::block)
+            processor.processBlock (buffer, midi);
+        else if (call == Call::bypassedBlock)
+            processor.processBlockBypassed (buffer, midi);
 
         const std::lock_guard<std::mutex> lock (mutex);
         for (int j = 0; j < Processor::numParameters; ++j)
@@ -567,7 +649,7 @@ private:
     {
         ++edits;
         const std::lock_guard<std::mutex> lock (mutex);
-        controls[(size_t)index] = value;
+        controls[(size_t)index] = display[(size_t)index] = value;
         deferredEdits.emplace_back (index, value);
     }
 
@@ -575,7 +657,7 @@ private:
     std::atomic<bool> restoring{false};
     static inline thread_local bool applyingHostValues = false;
     std::mutex mutex;
-    std::array<float, Processor::numParameters> controls{};
+    std::array<float, Processor::numParameters> controls{}, display{};
     std::array<std::optional<float>, Processor::numParameters> output;
     std::vector<std::pair<int, float>> pending, deferredEdits;
 };
@@ -622,48 +704,119 @@ TEST (ProcessorHostNotice, AReopenedSessionKeepsItsProgramInTheHostsCallOrder)
         ASSERT_NE (storedA, storedB);
     }
 
-    Processor processor;
-    processor.setRateAndBufferSizeDetails (44100.0, 64);
-    processor.prepareToPlay (44100.0, 64);
-    WrapperAndReopeningHost host (processor);
-    std::thread sessionThread (
-        [&]
+    struct Variant
+    {
+        const char* name;
+        bool onMessageThread; // the session loads on the host's GUI thread, with no message between
+        WrapperAndReopeningHost::Call firstCall;
+    };
+    const Variant variants[] = {
+        {"host's own thread", false, WrapperAndReopeningHost::Call::block},
+        {"host's own thread, a flush first", false, WrapperAndReopeningHost::Call::flush},
+        {"host's own thread, a bypassed block first", false, WrapperAndReopeningHost::Call::bypassedBlock},
+        {"message thread", true, WrapperAndReopeningHost::Call::block},
+        {"message thread, a flush first", true, WrapperAndReopeningHost::Call::flush},
+    };
+    for (const auto& v : variants)
+    {
+        SCOPED_TRACE (v.name);
+        Processor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, 64);
+        processor.prepareToPlay (44100.0, 64);
+        WrapperAndReopeningHost host (processor);
+        const auto reopen = [&]
         {
             processor.setCurrentProgram (savedProgram);
             for (int j = 0; j < Processor::numParameters; ++j)
                 host.queue (j, played[(size_t)j]);
             host.restore (state);
-        });
-    sessionThread.join();
-    for (int b = 0; b < 4; ++b)
-        host.block();
+        };
+        if (v.onMessageThread)
+            reopen();
+        else
+            std::thread (reopen).join();
 
-    EXPECT_EQ (processor.getCurrentProgram(), savedProgram);
-    EXPECT_EQ (storedValues (processor, savedProgram), storedA);
-    for (int j = 0; j < Processor::numParameters; ++j)
-    {
-        EXPECT_EQ (processor.getProgram (savedProgram).getValue (1, j), storedB[(size_t)j]) << j;
-        EXPECT_EQ (processor.getParameterObject (j)->getValue(), played[(size_t)j]) << j;
+        // Nothing the first call outputs is older than the restored values.
+        host.block (v.firstCall);
+        EXPECT_EQ (host.controlValues(), played) << "after the first call";
+        dispatchMessages();
+        for (int b = 0; b < 4; ++b)
+            host.block();
+
+        EXPECT_EQ (processor.getCurrentProgram(), savedProgram);
+        EXPECT_EQ (storedValues (processor, savedProgram), storedA);
+        for (int j = 0; j < Processor::numParameters; ++j)
+        {
+            EXPECT_EQ (processor.getProgram (savedProgram).getValue (1, j), storedB[(size_t)j]) << j;
+            EXPECT_EQ (processor.getParameterObject (j)->getValue(), played[(size_t)j]) << j;
+        }
+        EXPECT_EQ (host.controlValues(), played);
+        EXPECT_EQ (host.edits.load(), 0);
+        EXPECT_EQ (host.gestures.load(), 0);
+
+        // The host's program list: another program and back, from its own thread.
+        const auto programFromTheList = [&] (int index)
+        {
+            std::thread ([&] { processor.setCurrentProgram (index); }).join();
+            for (int b = 0; b < 3; ++b)
+                host.block();
+        };
+        programFromTheList (1);
+        StoredValues program1{};
+        for (int j = 0; j < Processor::numParameters; ++j)
+            program1[(size_t)j] = ownValue (processor, j, processor.getProgram (1).getValue (0, j));
+        EXPECT_EQ (host.controlValues(), program1);
+        programFromTheList (savedProgram);
+        EXPECT_EQ (host.controlValues(), played);
+        EXPECT_EQ (storedValues (processor, savedProgram), storedA);
+        EXPECT_EQ (host.edits.load(), 0);
+        EXPECT_EQ (host.gestures.load(), 0);
     }
-    EXPECT_EQ (host.controlValues(), played);
-    EXPECT_EQ (host.edits.load(), 0);
-    EXPECT_EQ (host.gestures.load(), 0);
+}
 
-    // The host's program list: another program and back, from its own thread.
-    const auto programFromTheList = [&] (int index)
+// A program chosen from the host's list on its GUI thread, the plug-in's message thread once an
+// editor is open: the host's displayed controls, which only edits update, show the program's values
+// once the host's call has returned and its messages have run, whether a block comes first or not.
+// A value the host set just before stays with the program it was set on; the new program plays,
+// stores and shows its own values.
+TEST (ProcessorHostNotice, AProgramChosenFromTheHostsListShowsInItsControls)
+{
+    const juce::ScopedJuceInitialiser_GUI messageThread; // this thread is the message thread
+
+    for (const bool blockFirst : {false, true})
     {
-        std::thread ([&] { processor.setCurrentProgram (index); }).join();
+        SCOPED_TRACE (blockFirst ? "a block before the messages" : "the messages first");
+        Processor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, 64);
+        processor.prepareToPlay (44100.0, 64);
+        for (int j = 0; j < Processor::numParameters; ++j)
+            processor.getProgram (2).setValue (0, j, ownValue (processor, j, 0.85f - 0.1f * (float)j));
+        StoredValues program2{}, program2Plays{};
+        for (int j = 0; j < Processor::numParameters; ++j)
+        {
+            program2[(size_t)j] = processor.getProgram (2).getValue (0, j);
+            program2Plays[(size_t)j] = ownValue (processor, j, program2[(size_t)j]);
+        }
+
+        WrapperAndReopeningHost host (processor);
+        host.block();
+        host.set (Processor::toneIndex, 0.125f);
+
+        processor.setCurrentProgram (2);
+        if (blockFirst)
+            host.block();
+        dispatchMessages();
+        EXPECT_EQ (host.displayedValues(), program2Plays);
         for (int b = 0; b < 3; ++b)
             host.block();
-    };
-    programFromTheList (1);
-    StoredValues program1{};
-    for (int j = 0; j < Processor::numParameters; ++j)
-        program1[(size_t)j] = ownValue (processor, j, processor.getProgram (1).getValue (0, j));
-    EXPECT_EQ (host.controlValues(), program1);
-    programFromTheList (savedProgram);
-    EXPECT_EQ (host.controlValues(), played);
-    EXPECT_EQ (storedValues (processor, savedProgram), storedA);
-    EXPECT_EQ (host.edits.load(), 0);
-    EXPECT_EQ (host.gestures.load(), 0);
+
+        EXPECT_EQ (processor.getCurrentProgram(), 2);
+        EXPECT_EQ (storedValues (processor, 2), program2);
+        EXPECT_EQ (processor.getProgram (0).getValue (0, Processor::toneIndex), 0.125f);
+        for (int j = 0; j < Processor::numParameters; ++j)
+            EXPECT_EQ (processor.getParameterObject (j)->getValue(), program2Plays[(size_t)j]) << j;
+        EXPECT_EQ (host.displayedValues(), program2Plays);
+        EXPECT_EQ (host.controlValues(), program2Plays);
+        EXPECT_EQ (host.gestures.load(), 0);
+    }
 }

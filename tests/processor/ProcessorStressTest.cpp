@@ -454,15 +454,19 @@ TEST (ProcessorStress, HostLoadsAndEditorLoadsRunOneAtATimeWhileProcessing)
             }
         });
 
-    // The message thread: the editor's preset arrows and A/B lever, its refresh ticks and the
-    // messages a host's loop would deliver.
+    // The message thread: the editor's preset arrows and A/B lever, its refresh ticks, a host's
+    // program choice with the editor open, and the messages a host's loop would deliver (among them
+    // the edits of that program choice, unless a newer load came first).
     int editorLoads = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2500);
     for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
     {
         heard.startLoad();
-        switch (step % 3)
+        switch (step % 4)
         {
+            case 3:
+                processor.setCurrentProgram (step % Processor::numPrograms);
+                break;
             case 0:
                 editorButton (*panel, "presetIncButton_").onClick();
                 break;
