@@ -32,12 +32,8 @@ juce::File artworkFolder()
 
 TEST (HostedEditor, OpensAt325x500AndRealPointerEventsReachThePlugIn)
 {
-    XSetErrorHandler (ignoreXError);
     Pointer pointer;
-    if (!pointer.isAvailable())
-        GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
-    ASSERT_TRUE (windowManagerAsRequired (pointer))
-        << "the run requires a window manager and this display has none";
+    TARQUEL_REQUIRE_REAL_EVENTS (pointer);
 
     const TemporaryHome home;
     auto plugin = VST3TestHost::load();

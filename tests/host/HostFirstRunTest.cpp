@@ -20,12 +20,8 @@ const juce::Point<int> saveButton (245, 382);
 // written and the window must show its name.
 void saveAsThroughTheWindow (const juce::String& name, bool firstRun, bool clickTheNameBoxFirst)
 {
-    XSetErrorHandler (ignoreXError);
     Pointer pointer;
-    if (!pointer.isAvailable())
-        GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
-    ASSERT_TRUE (windowManagerAsRequired (pointer))
-        << "the run requires a window manager and this display has none";
+    TARQUEL_REQUIRE_REAL_EVENTS (pointer);
 
     const TemporaryHome home;
     ASSERT_FALSE (home.folder().getChildFile ("Documents").exists());

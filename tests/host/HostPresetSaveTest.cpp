@@ -38,11 +38,7 @@ struct HostedPresetSave : public ::testing::Test
 {
     void SetUp() override
     {
-        XSetErrorHandler (ignoreXError);
-        if (!pointer.isAvailable())
-            GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
-        ASSERT_TRUE (windowManagerAsRequired (pointer))
-            << "the run requires a window manager and this display has none";
+        TARQUEL_REQUIRE_REAL_EVENTS (pointer);
 
         presets = home.folder().getChildFile ("Documents/Vornel/Presets/TarquelVR5812");
         ASSERT_TRUE (presets.createDirectory().wasOk());

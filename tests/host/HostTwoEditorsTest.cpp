@@ -19,12 +19,8 @@ const juce::Rectangle<int> leverArea{103, 31, 40, 30};
 
 TEST (HostedEditor, ClosingOneOfTwoEditorsLeavesTheOtherWorking)
 {
-    XSetErrorHandler (ignoreXError);
     Pointer pointer;
-    if (!pointer.isAvailable())
-        GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";
-    ASSERT_TRUE (windowManagerAsRequired (pointer))
-        << "the run requires a window manager and this display has none";
+    TARQUEL_REQUIRE_REAL_EVENTS (pointer);
 
     const TemporaryHome home;
     auto closing = VST3TestHost::load();

@@ -553,3 +553,14 @@ private:
     Display* display_ = XOpenDisplay (nullptr);
 };
 } // namespace hostededitor
+
+// The start of every test that plays real pointer and key events on `pointer`: X errors of the
+// test's own display are ignored, a display without XTEST skips the test, and one without the
+// window manager the run requires fails it. A macro, as skipping and failing must return from the
+// test itself.
+#define TARQUEL_REQUIRE_REAL_EVENTS(pointer)                                                                 \
+    XSetErrorHandler (hostededitor::ignoreXError);                                                           \
+    if (!(pointer).isAvailable())                                                                            \
+        GTEST_SKIP() << "needs an X display with XTEST (run under xvfb-run)";                                \
+    ASSERT_TRUE (hostededitor::windowManagerAsRequired (pointer))                                            \
+        << "the run requires a window manager and this display has none"
